@@ -1,0 +1,50 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/math/Vec3.h"
+
+namespace lh {
+
+class Engine;
+struct TypeInfo;
+struct OpInfo;
+struct FieldInfo;
+
+// A bad script or action, with the one line to print.
+struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One scripted action of a headless run, checked when the script is read.
+struct Action {
+    enum class Kind { Call, Click, Press, Hold, Release, Key, Move, Set, Dump };
+    size_t index = 0; // position in the file, for messages
+    double at = 0;    // unscaled seconds since start
+    Kind kind = Kind::Call;
+    std::string target; // Type.Op, object path, input name, key, Type.Field or snapshot name
+    std::string to;     // move: destination object path
+    bool hasPosition = false;
+    Vec3 position;
+    float value = 1;    // hold
+    nlohmann::json arg; // call argument or set value
+    const TypeInfo* type = nullptr;
+    const OpInfo* op = nullptr;
+    const FieldInfo* field = nullptr;
+
+    std::string label() const; // "action 3 (click)"
+};
+
+// Reads a script file: a JSON array of actions, sorted by time (stable). Throws ScriptError.
+std::vector<Action> readScript(const std::string& path);
+std::vector<Action> parseScript(const nlohmann::json& j, const std::string& file);
+
+// Carries out one action. Snapshots go to `snapshots`. Throws ScriptError when the action cannot
+// be carried out in the current scene.
+void runAction(Engine& e, const Action& a, nlohmann::json& snapshots,
+               nlohmann::json (*snapshot)(Engine&));
+
+} // namespace lh

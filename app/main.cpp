@@ -1,0 +1,27 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/HeadlessRunner.h"
+#include "app/Options.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    lh::Options o;
+    try {
+        o = lh::parseOptions(args);
+    } catch (const lh::OptionError& e) {
+        std::fprintf(stderr, "longhaul: %s\n", e.what());
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(lh::usage(), stdout);
+        return 0;
+    }
+    if (!o.headless) {
+        // Until the window front-end exists the game plays headless, echoing its log.
+        std::fprintf(stderr, "longhaul: no window front-end in this build; running headless\n");
+        if (!o.seconds) o.seconds = 10;
+    }
+    return lh::runHeadless(o);
+}

@@ -1,0 +1,54 @@
+#include "platform/core/Component.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+namespace lh {
+
+Component::Component() : handle_(HandleTable::get().add(this)) {}
+
+Component::~Component() { HandleTable::get().remove(handle_); }
+
+void Component::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (object_ && Engine::exists()) Engine::current().onEnabledChanged(*this);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
+}
+
+void Component::startRoutine(Routine r) {
+    // An inactive object cannot run routines, as its deactivation would have ended them.
+    if (destroyed_ || !object_ || !object_->activeInHierarchy()) {
+        Log::error("cannot start a routine on " + (type_ ? type_->name : std::string("?")) +
+                   " of inactive object \"" + (object_ ? object_->path() : std::string()) + "\"");
+        return;
+    }
+    Engine::current().scheduler().start(*this, std::move(r));
+}
+
+void Component::stopAllRoutines() { Engine::current().scheduler().stopAll(*this); }
+
+void Component::invoke(std::string_view op, float delay) { invokeRepeating(op, delay, 0); }
+
+void Component::invokeRepeating(std::string_view op, float delay, float interval) {
+    const OpInfo* o = type_ ? type_->op(op) : nullptr;
+    if (!o) {
+        Log::error("delayed call of unknown operation \"" + std::string(op) + "\" on " +
+                   (type_ ? type_->name : std::string("?")));
+        return;
+    }
+    Engine::current().scheduler().invoke(*this, *o, delay, interval);
+}
+
+bool Component::isInvoking(std::string_view op) const {
+    return Engine::current().scheduler().isInvoking(*this, op);
+}
+
+void Component::cancelInvoke(std::string_view op) {
+    Engine::current().scheduler().cancelInvoke(*this, op);
+}
+
+} // namespace lh

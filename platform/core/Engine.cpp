@@ -1,0 +1,599 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/scene/FieldCodec.h"
+#include "platform/scene/SceneData.h"
+#include "platform/scene/SceneLibrary.h"
+
+namespace lh {
+
+namespace {
+Engine* g_current = nullptr;
+constexpr int kMaxPhysicsStepsPerFrame = 8; // a slow frame does not spiral into more steps
+} // namespace
+
+void logHookFailure(Component& c, const char* hook, const char* what) {
+    Log::error(c.type().name + "." + hook + " on \"" + c.object().path() + "\": " + what);
+}
+
+Engine::Engine(std::shared_ptr<SceneLibrary> library)
+    : library_(std::move(library)), scheduler_(time) {
+    previous_ = g_current;
+    g_current = this;
+    if (!library_) library_ = std::make_shared<SceneLibrary>(SceneLibrary::defaultAssetsDir());
+}
+
+Engine::~Engine() {
+    unloadScene();
+    freeDestroyed();
+    modules_.clear();
+    g_current = previous_;
+}
+
+Engine& Engine::current() { return *g_current; }
+bool Engine::exists() { return g_current != nullptr; }
+
+// ---------------------------------------------------------------------------------------------
+// Frame loop
+
+void Engine::tick(float unscaledDt) {
+    time.unscaledDeltaTime = unscaledDt;
+    time.frameDelta = unscaledDt * time.timeScale;
+    time.unscaledTime += unscaledDt;
+    time.time += time.frameDelta;
+    ++time.frameCount;
+
+    runStarts();
+
+    // Physics steps at the fixed rate, on scaled time.
+    double accumulator = physicsAccumulator_ + time.frameDelta;
+    int steps = 0;
+    while (time.fixedDeltaTime > 0 && accumulator + 1e-9 >= time.fixedDeltaTime &&
+           steps < kMaxPhysicsStepsPerFrame) {
+        accumulator -= time.fixedDeltaTime;
+        ++steps;
+        time.inFixedStep = true;
+        rebuildHookLists();
+        for (size_t i = 0; i < fixedUpdates_.size(); ++i) {
+            Component* c = fixedUpdates_[i];
+            if (c->isActiveAndEnabled()) guarded(*c, "fixedUpdate", [c] { c->fixedUpdate(); });
+        }
+        for (auto& m : modules_) m->fixedStep(time.fixedDeltaTime);
+        for (auto& m : modules_) m->afterFixedStep();
+        time.inFixedStep = false;
+    }
+    if (steps == kMaxPhysicsStepsPerFrame) accumulator = 0;
+    physicsAccumulator_ = accumulator;
+
+    deliverPointers();
+    for (auto& m : modules_) m->beforeUpdate();
+
+    rebuildHookLists();
+    for (size_t i = 0; i < updates_.size(); ++i) {
+        Component* c = updates_[i];
+        if (c->isActiveAndEnabled()) guarded(*c, "update", [c] { c->update(); });
+    }
+
+    scheduler_.step();
+    for (auto& m : modules_) m->afterRoutines();
+
+    rebuildHookLists();
+    for (size_t i = 0; i < lateUpdates_.size(); ++i) {
+        Component* c = lateUpdates_[i];
+        if (c->isActiveAndEnabled()) guarded(*c, "lateUpdate", [c] { c->lateUpdate(); });
+    }
+
+    endFrame();
+}
+
+void Engine::runStarts() {
+    if (pendingStart_.empty()) return;
+    // Components added by a start hook have theirs in the next frame.
+    startBatch_.swap(pendingStart_);
+    std::stable_sort(startBatch_.begin(), startBatch_.end(), [](Component* a, Component* b) {
+        return a->type().executionOrder != b->type().executionOrder
+                   ? a->type().executionOrder < b->type().executionOrder
+                   : a->seq_ < b->seq_;
+    });
+    for (Component* c : startBatch_) {
+        if (c->destroyed_ || c->started_) continue;
+        if (!c->isActiveAndEnabled()) {
+            pendingStart_.push_back(c);
+            continue;
+        }
+        c->started_ = true;
+        guarded(*c, "start", [c] { c->start(); });
+    }
+    startBatch_.clear();
+}
+
+void Engine::rebuildHookLists() {
+    if (!listsDirty_) return;
+    listsDirty_ = false;
+    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+    std::stable_sort(components_.begin(), components_.end(), [](Component* a, Component* b) {
+        return a->type().executionOrder != b->type().executionOrder
+                   ? a->type().executionOrder < b->type().executionOrder
+                   : a->seq_ < b->seq_;
+    });
+    updates_.clear();
+    lateUpdates_.clear();
+    fixedUpdates_.clear();
+    for (Component* c : components_) {
+        uint32_t h = c->type().hooks;
+        if (h & HookUpdate) updates_.push_back(c);
+        if (h & HookLateUpdate) lateUpdates_.push_back(c);
+        if (h & HookFixedUpdate) fixedUpdates_.push_back(c);
+    }
+}
+
+void Engine::endFrame() {
+    scheduler_.endOfFrame();
+    for (auto& m : modules_) m->endOfFrame();
+
+    if (!delayedDestroy_.empty()) {
+        for (auto& d : delayedDestroy_)
+            if (time.time + 1e-6 >= d.due) {
+                if (SceneObject* o = d.target.get()) pendingDestroy_.push_back(o);
+                d.target = nullptr;
+            }
+        std::erase_if(delayedDestroy_, [](const DelayedDestroy& d) { return !d.target; });
+    }
+    for (size_t i = 0; i < pendingDestroy_.size(); ++i)
+        if (SceneObject* o = pendingDestroy_[i].get()) destroyImmediate(*o);
+    pendingDestroy_.clear();
+    for (size_t i = 0; i < pendingComponentDestroy_.size(); ++i) {
+        Component* c = pendingComponentDestroy_[i].get();
+        if (!c || c->destroyed_) continue;
+        if (c->enableCalled_) {
+            c->enableCalled_ = false;
+            guarded(*c, "onDisable", [c] { c->onDisable(); });
+        }
+        if (c->awoken_) guarded(*c, "onDestroy", [c] { c->onDestroy(); });
+        c->destroyed_ = true;
+        scheduler_.forget(*c);
+        for (auto& m : modules_) m->componentRemoved(*c);
+        auto& list = c->object_->components_;
+        auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+        if (it != list.end()) {
+            componentGraveyard_.push_back(std::move(*it));
+            list.erase(it);
+        }
+        listsDirty_ = true;
+        hasDestroyed_ = true;
+    }
+    pendingComponentDestroy_.clear();
+
+    if (hasPendingScene_) {
+        hasPendingScene_ = false;
+        std::string name = std::move(pendingScene_);
+        try {
+            auto staged = stageScene(name); // a bad scene is refused before the old one goes
+            unloadScene();
+            commitScene(*staged, name);
+        } catch (const SceneError& e) {
+            Log::error(std::string("scene not loaded: ") + e.what());
+        }
+    }
+    if (hasDestroyed_) freeDestroyed();
+}
+
+void Engine::freeDestroyed() {
+    rebuildHookLists();
+    std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+    componentGraveyard_.clear();
+    graveyard_.clear();
+    hasDestroyed_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Activation and hooks
+
+void Engine::onComponentAdded(Component& c) {
+    c.seq_ = nextSeq_++;
+    components_.push_back(&c);
+    listsDirty_ = true;
+    pendingStart_.push_back(&c);
+    if (c.object_->activeInHierarchy()) {
+        c.awoken_ = true;
+        guarded(c, "awake", [&c] { c.awake(); });
+        if (c.enabled_ && !c.destroyed_) {
+            c.enableCalled_ = true;
+            guarded(c, "onEnable", [&c] { c.onEnable(); });
+        }
+    }
+}
+
+void Engine::onEnabledChanged(Component& c) {
+    if (!c.object_->inScene_ || !c.object_->activeInHierarchy() || c.destroyed_) return;
+    if (c.enabled_ && !c.enableCalled_) {
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            guarded(c, "awake", [&c] { c.awake(); });
+        }
+        c.enableCalled_ = true;
+        guarded(c, "onEnable", [&c] { c.onEnable(); });
+    } else if (!c.enabled_ && c.enableCalled_) {
+        c.enableCalled_ = false;
+        guarded(c, "onDisable", [&c] { c.onDisable(); });
+    }
+}
+
+void Engine::onActiveChanged(SceneObject& o, bool nowActive) {
+    // Copy: hooks may add components to the object.
+    std::vector<Component*> comps;
+    comps.reserve(o.components_.size());
+    for (auto& c : o.components_) comps.push_back(c.get());
+    for (Component* c : comps) {
+        if (c->destroyed_) continue;
+        if (nowActive) {
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                guarded(*c, "awake", [c] { c->awake(); });
+            }
+            if (c->enabled_ && !c->enableCalled_) {
+                c->enableCalled_ = true;
+                guarded(*c, "onEnable", [c] { c->onEnable(); });
+            }
+        } else {
+            scheduler_.stopAll(*c); // routines end with their object's deactivation
+            if (c->enableCalled_) {
+                c->enableCalled_ = false;
+                guarded(*c, "onDisable", [c] { c->onDisable(); });
+            }
+        }
+    }
+    for (auto& m : modules_) m->objectActiveChanged(o);
+    std::vector<SceneObject*> kids = o.children_;
+    for (SceneObject* ch : kids)
+        if (!ch->destroyed_ && ch->activeSelf_) onActiveChanged(*ch, nowActive);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
+    objects_.push_back(std::make_unique<SceneObject>(std::move(name)));
+    SceneObject& o = *objects_.back();
+    o.inScene_ = true;
+    o.parent_ = parent;
+    if (parent) parent->children_.push_back(&o);
+    else roots_.push_back(&o);
+    o.refreshActive(parent ? parent->activeInHierarchy_ : true);
+    return o;
+}
+
+void Engine::destroy(SceneObject& o, float delay) {
+    if (delay > 0) delayedDestroy_.push_back({&o, time.time + delay});
+    else pendingDestroy_.push_back(&o);
+}
+
+void Engine::destroy(Component& c) { pendingComponentDestroy_.push_back(&c); }
+
+void Engine::destroyImmediate(SceneObject& o) {
+    if (o.destroyed_) return;
+    destroyTree(o, true);
+    hasDestroyed_ = true;
+}
+
+void Engine::destroyTree(SceneObject& o, bool detach) {
+    if (detach) {
+        if (o.parent_) std::erase(o.parent_->children_, &o);
+        else std::erase(roots_, &o);
+        o.parent_ = nullptr;
+    }
+    o.destroyed_ = true;
+    for (auto& up : o.components_) {
+        Component* c = up.get();
+        if (c->destroyed_) continue;
+        if (c->enableCalled_) {
+            c->enableCalled_ = false;
+            guarded(*c, "onDisable", [c] { c->onDisable(); });
+        }
+        if (c->awoken_) guarded(*c, "onDestroy", [c] { c->onDestroy(); });
+        c->destroyed_ = true;
+        scheduler_.forget(*c);
+        for (auto& m : modules_) m->componentRemoved(*c);
+    }
+    listsDirty_ = true;
+    std::vector<SceneObject*> kids = std::move(o.children_);
+    o.children_.clear();
+    for (SceneObject* ch : kids) {
+        ch->parent_ = nullptr;
+        destroyTree(*ch, false);
+    }
+    // Keep the memory until the end of the frame: hooks on the stack may still point into it.
+    auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == &o; });
+    if (it != objects_.end()) {
+        graveyard_.push_back(std::move(*it));
+        objects_.erase(it);
+    }
+}
+
+SceneObject* Engine::find(std::string_view path) const {
+    auto slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (SceneObject* r : roots_) {
+        if (r->destroyed_ || r->name != first) continue;
+        if (slash == std::string_view::npos) return r;
+        if (SceneObject* o = r->find(path.substr(slash + 1))) return o;
+    }
+    return nullptr;
+}
+
+namespace {
+SceneObject* findTagIn(SceneObject* o, std::string_view tag) {
+    if (!o->activeInHierarchy()) return nullptr;
+    if (o->tag == tag) return o;
+    for (SceneObject* c : o->children())
+        if (SceneObject* f = findTagIn(c, tag)) return f;
+    return nullptr;
+}
+void findAllTagIn(SceneObject* o, std::string_view tag, std::vector<SceneObject*>& out) {
+    if (!o->activeInHierarchy()) return;
+    if (o->tag == tag) out.push_back(o);
+    for (SceneObject* c : o->children()) findAllTagIn(c, tag, out);
+}
+Component* findCompIn(SceneObject* o, const TypeInfo& t, bool activeOnly) {
+    if (activeOnly && !o->activeInHierarchy()) return nullptr;
+    if (Component* c = o->getComponent(t))
+        if (!activeOnly || c->enabled()) return c;
+    for (SceneObject* ch : o->children())
+        if (Component* c = findCompIn(ch, t, activeOnly)) return c;
+    return nullptr;
+}
+} // namespace
+
+SceneObject* Engine::findWithTag(std::string_view tag) const {
+    for (SceneObject* r : roots_)
+        if (SceneObject* f = findTagIn(r, tag)) return f;
+    return nullptr;
+}
+
+std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    for (SceneObject* r : roots_) findAllTagIn(r, tag, out);
+    return out;
+}
+
+Component* Engine::findComponent(const TypeInfo& t, bool activeOnly) const {
+    for (SceneObject* r : roots_)
+        if (Component* c = findCompIn(r, t, activeOnly)) return c;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes and templates
+
+void Engine::loadScene(std::string_view name) {
+    pendingScene_ = std::string(name);
+    hasPendingScene_ = true;
+}
+
+void Engine::loadScene(int index) {
+    const auto& list = library_->buildList();
+    if (index < 0 || size_t(index) >= list.size()) {
+        Log::error("scene not loaded: no scene at build index " + std::to_string(index));
+        return;
+    }
+    loadScene(list[size_t(index)]);
+}
+
+void Engine::loadSceneNow(std::string_view name) {
+    auto staged = stageScene(std::string(name)); // throws for a bad scene
+    unloadScene();
+    commitScene(*staged, std::string(name));
+}
+
+void Engine::unloadScene() {
+    std::vector<SceneObject*> roots = roots_;
+    for (SceneObject* r : roots) destroyTree(*r, true);
+    scheduler_.clear();
+    pendingStart_.clear();
+    pendingDestroy_.clear();
+    pendingComponentDestroy_.clear();
+    delayedDestroy_.clear();
+    pointers_.clear();
+    for (auto& m : modules_) m->sceneUnloaded();
+    hasDestroyed_ = true;
+    freeDestroyed();
+}
+
+// Objects built from descriptions before they join the scene; freed if anything is wrong.
+struct Engine::Staging {
+    struct Pending {
+        Component* comp;
+        const ComponentDesc* desc;
+        SceneObject* base; // root that reference paths start from; null: the scene roots
+        std::string path;
+        std::string file;
+    };
+    std::vector<std::unique_ptr<SceneObject>> objects;
+    std::vector<SceneObject*> roots;
+    std::vector<Pending> pending;
+};
+
+SceneObject* Engine::stage(Staging& s, const ObjectDesc& d, SceneObject* parent,
+                           SceneObject* base, const std::string& parentPath) {
+    s.objects.push_back(std::make_unique<SceneObject>(d.name));
+    SceneObject* o = s.objects.back().get();
+    o->tag = d.tag;
+    o->layer = d.layer;
+    o->localPosition = d.position;
+    o->localRotation = Quat::euler(d.euler);
+    o->localScale = d.scale;
+    o->setActive(d.active);
+    o->setParent(parent, false);
+    if (d.templateRoot) base = o;
+    std::string path = parentPath.empty() ? d.name : parentPath + "/" + d.name;
+    for (auto& cd : d.components) {
+        std::unique_ptr<Component> c = cd.type->create();
+        c->setEnabled(cd.enabled);
+        Component* raw = c.get();
+        o->components_.push_back(std::move(c));
+        raw->object_ = o;
+        raw->type_ = cd.type;
+        s.pending.push_back({raw, &cd, base, path, d.file});
+    }
+    for (auto& cd : d.children) stage(s, cd, o, base, path);
+    return o;
+}
+
+namespace {
+
+SceneObject* findIn(const std::vector<SceneObject*>& roots, std::string_view path) {
+    auto slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (SceneObject* r : roots)
+        if (r->name == first)
+            return slash == std::string_view::npos ? r : r->find(path.substr(slash + 1));
+    return nullptr;
+}
+
+void applyFields(Engine::Staging& s) {
+    for (auto& p : s.pending) {
+        PathResolver resolve = [&](const std::string& path) -> SceneObject* {
+            if (p.base) return path.empty() || path == "." ? p.base : p.base->find(path);
+            return findIn(s.roots, path);
+        };
+        for (auto& [name, value] : p.desc->fields.items()) {
+            const FieldInfo* f = p.desc->type->field(name);
+            try {
+                readField(*f, f->address(p.comp), value, resolve);
+            } catch (const FieldError& e) {
+                throw SceneError(p.file + ": " + p.path + ": " + p.desc->type->name + "." + name +
+                                 ": " + e.what());
+            }
+        }
+    }
+}
+
+} // namespace
+
+// Attaches staged objects to the scene and runs creation hooks in execution order.
+void Engine::awaken(SceneObject& root) {
+    std::vector<SceneObject*> stack{&root};
+    std::vector<Component*> created;
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->inScene_ = true;
+        for (auto& c : o->components_) {
+            c->seq_ = nextSeq_++;
+            components_.push_back(c.get());
+            pendingStart_.push_back(c.get());
+            created.push_back(c.get());
+        }
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    listsDirty_ = true;
+    std::stable_sort(created.begin(), created.end(), [](Component* a, Component* b) {
+        return a->type().executionOrder != b->type().executionOrder
+                   ? a->type().executionOrder < b->type().executionOrder
+                   : a->seq_ < b->seq_;
+    });
+    for (Component* c : created) {
+        if (c->destroyed_ || !c->object_->activeInHierarchy() || c->awoken_) continue;
+        c->awoken_ = true;
+        guarded(*c, "awake", [c] { c->awake(); });
+        if (c->enabled_ && !c->destroyed_ && c->object_->activeInHierarchy() && !c->enableCalled_) {
+            c->enableCalled_ = true;
+            guarded(*c, "onEnable", [c] { c->onEnable(); });
+        }
+    }
+}
+
+std::unique_ptr<Engine::Staging> Engine::stageScene(const std::string& name) {
+    const SceneDesc& desc = library_->scene(name);
+    auto s = std::make_unique<Staging>();
+    for (auto& r : desc.roots) s->roots.push_back(stage(*s, r, nullptr, nullptr, ""));
+    applyFields(*s);
+    return s;
+}
+
+void Engine::commitScene(Staging& s, const std::string& name) {
+    sceneName_ = name;
+    sceneIndex_ = library_->buildIndex(name);
+    for (auto& o : s.objects) objects_.push_back(std::move(o));
+    for (SceneObject* r : s.roots) {
+        roots_.push_back(r);
+        r->refreshActive(true);
+    }
+    for (SceneObject* r : s.roots) awaken(*r);
+}
+
+SceneObject* Engine::instantiate(const TemplateRef& t, Vec3 position, Quat rotation,
+                                 SceneObject* parent) {
+    try {
+        const ObjectDesc& d = library_->templ(t.name);
+        Staging s;
+        SceneObject* root = stage(s, d, nullptr, nullptr, "");
+        s.roots.push_back(root);
+        applyFields(s);
+        root->localPosition = position;
+        root->localRotation = rotation;
+        for (auto& o : s.objects) objects_.push_back(std::move(o));
+        root->inScene_ = true;
+        root->parent_ = nullptr;
+        roots_.push_back(root);
+        if (parent) root->setParent(parent, true);
+        root->refreshActive(parent ? parent->activeInHierarchy_ : true);
+        awaken(*root);
+        return root;
+    } catch (const SceneError& e) {
+        Log::error(std::string("template not instantiated: ") + e.what());
+        return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pointer events
+
+void Engine::queuePointerDown(SceneObject& target, Vec3 pos) {
+    pointers_.push_back({&target, PointerKind::Down, {&target, pos, 0}});
+}
+void Engine::queuePointerUp(SceneObject& target, Vec3 pos) {
+    pointers_.push_back({&target, PointerKind::Up, {&target, pos, 0}});
+}
+void Engine::queueClick(SceneObject& target, Vec3 pos) {
+    queuePointerDown(target, pos);
+    queuePointerUp(target, pos);
+    pointers_.push_back({&target, PointerKind::Click, {&target, pos, 0}});
+}
+
+bool Engine::pointerEventsEnabled() const {
+    const TypeInfo* es = TypeRegistry::get().find("EventSystem");
+    if (!es) return true;
+    // A scene without a dispatcher takes events (small test scenes); with one, it must be on.
+    if (!findComponent(*es, false)) return true;
+    return findComponent(*es, true) != nullptr;
+}
+
+void Engine::deliverPointers() {
+    if (pointers_.empty()) return;
+    pointerBatch_.swap(pointers_);
+    bool on = pointerEventsEnabled();
+    for (auto& p : pointerBatch_) {
+        SceneObject* o = p.target.get();
+        if (!on || !o || !o->activeInHierarchy()) continue;
+        std::vector<Component*> comps;
+        for (auto& c : o->components_) comps.push_back(c.get());
+        for (Component* c : comps) {
+            if (!c->isActiveAndEnabled()) continue;
+            PointerEvent ev = p.ev;
+            switch (p.kind) {
+            case PointerKind::Down: guarded(*c, "onPointerDown", [&] { c->onPointerDown(ev); }); break;
+            case PointerKind::Up: guarded(*c, "onPointerUp", [&] { c->onPointerUp(ev); }); break;
+            case PointerKind::Click:
+                guarded(*c, "onPointerClick", [&] { c->onPointerClick(ev); });
+                break;
+            }
+        }
+    }
+    pointerBatch_.clear();
+}
+
+} // namespace lh

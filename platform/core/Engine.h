@@ -1,0 +1,178 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Binding.h"
+#include "platform/core/Module.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/ServiceLog.h"
+#include "platform/core/Time.h"
+#include "platform/math/Quat.h"
+
+namespace lh {
+
+class SceneLibrary;
+struct ObjectDesc;
+struct PointerEvent {
+    SceneObject* target = nullptr;
+    Vec3 position; // screen pixels
+    int pointerId = 0;
+};
+
+// The engine: scene objects, the frame loop and its hook order, time, routines, scene loading.
+// One engine is current at a time; components reach it through engine().
+class Engine {
+public:
+    explicit Engine(std::shared_ptr<SceneLibrary> library = nullptr);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static bool exists();
+
+    Time time;
+    ServiceLog services;
+    Scheduler& scheduler() { return scheduler_; }
+    SceneLibrary& library() { return *library_; }
+
+    // Plugs a subsystem into the loop; the engine owns it.
+    template <class M, class... A> M& addModule(A&&... a) {
+        auto m = std::make_unique<M>(std::forward<A>(a)...);
+        M& r = *m;
+        modules_.push_back(std::move(m));
+        return r;
+    }
+    template <class M> M* module() const {
+        for (auto& m : modules_)
+            if (auto* p = dynamic_cast<M*>(m.get())) return p;
+        return nullptr;
+    }
+
+    // One frame of `unscaledDt` real seconds, in the fixed hook order.
+    void tick(float unscaledDt);
+
+    // Objects.
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    // Clones a template at a world pose; null (and a log line) if the template is unknown or bad.
+    SceneObject* instantiate(const TemplateRef& t, Vec3 position, Quat rotation,
+                             SceneObject* parent = nullptr);
+    void destroy(SceneObject& o, float delay = 0); // at the end of the frame, or after `delay` s
+    void destroyImmediate(SceneObject& o);
+    void destroy(Component& c); // at the end of the frame
+    const std::vector<SceneObject*>& roots() const { return roots_; }
+    // By path from a root ("Canvas/Pause"), inactive objects included.
+    SceneObject* find(std::string_view path) const;
+    // The first active object with the tag.
+    SceneObject* findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    template <class T> T* findObjectOfType(bool includeInactive = false) const;
+    template <class T> std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
+    Component* findComponent(const TypeInfo& t, bool activeOnly) const;
+
+    // Scenes: loaded at the end of the frame; the old scene's objects are destroyed.
+    void loadScene(std::string_view name);
+    void loadScene(int buildIndex);
+    // Loads at once, throwing SceneError for a bad scene (used before the first frame).
+    void loadSceneNow(std::string_view name);
+    const std::string& activeSceneName() const { return sceneName_; }
+    int activeSceneIndex() const { return sceneIndex_; }
+
+    // Pointer events are delivered at their point in the next frame.
+    void queuePointerDown(SceneObject& target, Vec3 pos = {});
+    void queuePointerUp(SceneObject& target, Vec3 pos = {});
+    void queueClick(SceneObject& target, Vec3 pos = {});
+
+    // Calls a component hook, logging instead of throwing when it fails.
+    template <class F> void guarded(Component& c, const char* hook, F&& f);
+
+    // Internal: objects and components report to the engine.
+    void onActiveChanged(SceneObject& o, bool nowActive);
+    void onComponentAdded(Component& c);
+    void onEnabledChanged(Component& c);
+    struct Staging; // objects built from a description before they join the scene
+
+private:
+    friend class SceneObject;
+    enum class PointerKind { Down, Up, Click };
+    struct PendingPointer {
+        Ref<SceneObject> target;
+        PointerKind kind;
+        PointerEvent ev;
+    };
+    struct DelayedDestroy {
+        Ref<SceneObject> target;
+        double due;
+    };
+
+    void rebuildHookLists();
+    void runStarts();
+    void deliverPointers();
+    void endFrame();
+    void unloadScene();
+    std::unique_ptr<Staging> stageScene(const std::string& name);
+    void commitScene(Staging& s, const std::string& name);
+    static SceneObject* stage(Staging& s, const ObjectDesc& d, SceneObject* parent,
+                              SceneObject* base, const std::string& parentPath);
+    void awaken(SceneObject& root);
+    void destroyTree(SceneObject& o, bool detach);
+    void freeDestroyed();
+    bool pointerEventsEnabled() const;
+
+    std::shared_ptr<SceneLibrary> library_;
+    Scheduler scheduler_;
+    std::vector<std::unique_ptr<Module>> modules_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<std::unique_ptr<SceneObject>> graveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    std::vector<SceneObject*> roots_;
+    std::vector<Component*> components_; // every live component, by execution order
+    std::vector<Component*> updates_, lateUpdates_, fixedUpdates_;
+    std::vector<Component*> pendingStart_;
+    std::vector<Component*> startBatch_;
+    std::vector<PendingPointer> pointers_, pointerBatch_;
+    std::vector<Ref<SceneObject>> pendingDestroy_;
+    std::vector<Ref<Component>> pendingComponentDestroy_;
+    std::vector<DelayedDestroy> delayedDestroy_;
+    double physicsAccumulator_ = 0;
+    bool listsDirty_ = true;
+    bool hasDestroyed_ = false;
+    uint64_t nextSeq_ = 0;
+    std::string sceneName_;
+    int sceneIndex_ = -1;
+    std::string pendingScene_;
+    bool hasPendingScene_ = false;
+    Engine* previous_ = nullptr;
+};
+
+inline Engine& engine() { return Engine::current(); }
+
+void logHookFailure(Component& c, const char* hook, const char* what);
+
+template <class F> void Engine::guarded(Component& c, const char* hook, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        logHookFailure(c, hook, e.what());
+    }
+}
+
+template <class T> T* Engine::findObjectOfType(bool includeInactive) const {
+    const TypeInfo& t = TypeRegistry::get().add<T>();
+    return static_cast<T*>(findComponent(t, !includeInactive));
+}
+
+template <class T> std::vector<T*> Engine::findObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (SceneObject* r : roots_) {
+        auto part = r->getComponentsInChildren<T>(includeInactive);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+} // namespace lh

@@ -1,0 +1,19 @@
+#pragma once
+
+// The state of the scene as JSON, read off the reflection table. Internal to the platform layer
+// and the programs.
+
+#include <nlohmann/json.hpp>
+
+namespace lh {
+
+class Engine;
+class SceneObject;
+class Component;
+
+nlohmann::json dumpObject(const SceneObject& o);
+nlohmann::json dumpComponent(Component& c);
+// time, scene, log, services and objects.
+nlohmann::json dumpEngine(Engine& e);
+
+} // namespace lh

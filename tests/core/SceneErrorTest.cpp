@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "core/Probe.h"
+#include "core/TempAssets.h"
+
+namespace lh::test {
+namespace {
+
+// Each bad scene is refused whole, with a message naming the file, the object path and the field.
+struct BadScene {
+    const char* what;
+    const char* text;
+    std::vector<std::string> mentions;
+};
+
+const BadScene kBadScenes[] = {
+    {"syntax error", R"({"objects": [ {"name": "A",, } ]})", {"S.json", "syntax error", "line 1"}},
+    {"unknown component type",
+     R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Nope"}]}]}]})",
+     {"S.json", "A/B", "unknown component type \"Nope\""}},
+    {"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speeed": 1}]}]})",
+     {"S.json", "A", "Probe.speeed", "unknown field"}},
+    {"wrong value type",
+     R"({"objects": [{"name": "A", "components": [{"type": "Probe", "counter": "five"}]}]})",
+     {"A", "Probe.counter", "expected an integer, got a string"}},
+    {"float where an int goes",
+     R"({"objects": [{"name": "A", "components": [{"type": "Probe", "counter": 1.5}]}]})",
+     {"Probe.counter", "expected an integer"}},
+    {"missing object reference",
+     R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": "B/Nowhere"}]}]})",
+     {"A", "Probe.other", "no object \"B/Nowhere\""}},
+    {"missing reference in a list",
+     R"({"objects": [{"name": "A", "components": [{"type": "Probe", "list": ["A", "Z"]}]}]})",
+     {"Probe.list", "[1]", "no object \"Z\""}},
+    {"component reference to an object without it",
+     R"({"objects": [{"name": "A", "components": [{"type": "Holder", "probe": "A"}]}]})",
+     {"Holder.probe", "has no Probe component"}},
+    {"missing template", R"({"objects": [{"template": "Ghost", "name": "G"}]})",
+     {"S.json", "template", "no template \"Ghost\""}},
+    {"missing template field",
+     R"({"objects": [{"name": "A", "components": [{"type": "Holder", "spawn": "Ghost"}]}]})",
+     {"Holder.spawn", "no template \"Ghost\""}},
+    {"bad vector", R"({"objects": [{"name": "A", "position": [1, 2]}]})", {"A", "position"}},
+    {"unknown object key", R"({"objects": [{"name": "A", "postion": [1, 2, 3]}]})",
+     {"A", "postion", "unknown key"}},
+    {"class-wide field in a scene",
+     R"({"objects": [{"name": "A", "components": [{"type": "Singleton", "Instance": "A"}]}]})",
+     {"Singleton.Instance", "class-wide"}},
+    {"duplicate sibling names", R"({"objects": [{"name": "A", "children": [{"name": "K"}, {"name": "K"}]}]})",
+     {"A/K", "share"}},
+    {"layer out of range", R"({"objects": [{"name": "A", "layer": 40}]})", {"A", "layer"}},
+};
+
+TEST(SceneErrors, EachBadSceneIsRefusedWholeWithOneClearMessage) {
+    registerTestTypes();
+    for (const BadScene& c : kBadScenes) {
+        TempAssets assets;
+        const char* good = R"({"objects": [{"name": "Keep", "components": [{"type": "Probe"}]}]})";
+        Engine e(assets.scene("Good", good).scene("S", c.text).library());
+        e.loadSceneNow("Good");
+        try {
+            e.loadSceneNow("S");
+            ADD_FAILURE() << c.what << ": loaded";
+        } catch (const SceneError& err) {
+            std::string msg = err.what();
+            for (auto& m : c.mentions)
+                EXPECT_NE(msg.find(m), std::string::npos) << c.what << ": \"" << msg << "\" lacks " << m;
+            EXPECT_EQ(msg.find('\n'), std::string::npos) << "one line";
+        }
+        // Never a half-loaded scene: the old one stays as it was.
+        EXPECT_EQ(e.activeSceneName(), "Good") << c.what;
+        EXPECT_NE(e.find("Keep"), nullptr) << c.what;
+        EXPECT_EQ(e.roots().size(), 1u) << c.what;
+    }
+}
+
+TEST(SceneErrors, BadSceneRequestedDuringPlayIsLoggedAndTheOldSceneStays) {
+    registerTestTypes();
+    TempAssets assets;
+    Engine e(assets.scene("Good", R"({"objects": [{"name": "Keep"}]})")
+                 .scene("Bad", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})")
+                 .library());
+    e.loadSceneNow("Good");
+    e.loadScene("Bad");
+    e.tick(1.0f / 60);
+    EXPECT_EQ(e.activeSceneName(), "Good");
+    EXPECT_NE(e.find("Keep"), nullptr);
+    e.loadScene(7);
+    e.tick(1.0f / 60);
+    EXPECT_EQ(e.activeSceneName(), "Good");
+}
+
+TEST(SceneErrors, BuildListProblems) {
+    struct Case {
+        const char* build;
+        const char* mention;
+    } cases[] = {
+        {R"({"scenes": ["A", "B", "A"]})", "duplicate scene name \"A\""},
+        {R"({"scenes": "A"})", "scenes"},
+        {R"({"scenes": [1]})", "scenes[0]"},
+        {R"({"scenes": [)", "syntax error"},
+    };
+    for (auto& c : cases) {
+        TempAssets assets;
+        try {
+            assets.library(c.build);
+            ADD_FAILURE() << c.build;
+        } catch (const SceneError& e) {
+            std::string msg = e.what();
+            EXPECT_NE(msg.find("build.json"), std::string::npos) << msg;
+            EXPECT_NE(msg.find(c.mention), std::string::npos) << msg;
+        }
+    }
+}
+
+} // namespace
+} // namespace lh::test
