@@ -1,0 +1,227 @@
+#include "platform/physics/PhysicsServer.h"
+
+#include "platform/physics/bullet/Internal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lh::physics {
+
+namespace {
+
+// Bullet's default ray test against convex shapes is approximate and misses large boxes.
+constexpr unsigned kRayFlags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+
+// Object-level test: the layers of any of its colliders, triggers, the ignored body.
+bool passesObject(const QueryFilter& f, const btBroadphaseProxy* proxy) {
+    if ((uint32_t(proxy->m_collisionFilterGroup) & f.layerMask) == 0) return false;
+    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const auto* tag = static_cast<const ObjTag*>(obj->getUserPointer());
+    if (!tag) return false;
+    if (f.ignoreBody && tag->body && tag->body->id == f.ignoreBody) return false;
+    if (tag->collider && tag->collider->trigger && !f.hitTriggers) return false;
+    return true;
+}
+
+// Collider-level test, for bodies whose colliders are on different layers.
+ColliderRec* passesCollider(const QueryFilter& f, const btCollisionObject* obj, int childIndex) {
+    ColliderRec* c = colliderOf(obj, childIndex);
+    if (!c || (layerBit(c->layer) & f.layerMask) == 0) return nullptr;
+    return c;
+}
+
+RayHit toHit(const RayQueryHit& h, float length) {
+    RayHit r;
+    r.point = toLh(h.point);
+    r.normal = toLh(h.normal);
+    r.distance = h.fraction * length;
+    r.collider = h.collider->id;
+    r.body = h.collider->body ? h.collider->body->id : BodyId{};
+    r.colliderUserData = h.collider->userData;
+    return r;
+}
+
+struct ClosestRay : btCollisionWorld::RayResultCallback {
+    const QueryFilter& f;
+    btVector3 from, to;
+    RayQueryHit best;
+    ClosestRay(const QueryFilter& filter, const btVector3& a, const btVector3& b)
+        : f(filter), from(a), to(b) {
+        m_flags = kRayFlags;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return passesObject(f, proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderRec* c = passesCollider(f, r.m_collisionObject, child);
+        if (!c || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        best.hit = true;
+        best.fraction = r.m_hitFraction;
+        best.point = from.lerp(to, r.m_hitFraction);
+        best.normal = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() *
+                                          r.m_hitNormalLocal;
+        best.collider = c;
+        return r.m_hitFraction;
+    }
+};
+
+struct AllRays : btCollisionWorld::RayResultCallback {
+    const QueryFilter& f;
+    btVector3 from, to;
+    float length;
+    std::vector<RayHit>& out;
+    AllRays(const QueryFilter& filter, const btVector3& a, const btVector3& b, float len,
+            std::vector<RayHit>& o)
+        : f(filter), from(a), to(b), length(len), out(o) {
+        m_flags = kRayFlags;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return passesObject(f, proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderRec* c = passesCollider(f, r.m_collisionObject, child);
+        if (!c) return m_closestHitFraction;
+        m_collisionObject = r.m_collisionObject;
+        RayQueryHit h;
+        h.fraction = r.m_hitFraction;
+        h.point = from.lerp(to, r.m_hitFraction);
+        h.normal = normalInWorld
+                       ? r.m_hitNormalLocal
+                       : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        h.collider = c;
+        RayHit hit = toHit(h, length);
+        // A mesh reports every triangle crossed: keep the nearest per collider.
+        auto same = std::find_if(out.begin(), out.end(),
+                                 [&](const RayHit& o) { return o.collider == hit.collider; });
+        if (same == out.end())
+            out.push_back(hit);
+        else if (hit.distance < same->distance)
+            *same = hit;
+        return m_closestHitFraction; // keep going
+    }
+};
+
+struct OverlapCb : btCollisionWorld::ContactResultCallback {
+    const QueryFilter& f;
+    const btCollisionObject* self;
+    std::vector<ColliderId>& out;
+    OverlapCb(const QueryFilter& filter, const btCollisionObject* me, std::vector<ColliderId>& o)
+        : f(filter), self(me), out(o) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return passesObject(f, proxy); }
+    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        bool first = w0->getCollisionObject() != self;
+        const btCollisionObject* other =
+            first ? w0->getCollisionObject() : w1->getCollisionObject();
+        ColliderRec* c = passesCollider(f, other, first ? index0 : index1);
+        if (c && std::find(out.begin(), out.end(), c->id) == out.end()) out.push_back(c->id);
+        return 0;
+    }
+};
+
+struct SweepCb : btCollisionWorld::ConvexResultCallback {
+    const QueryFilter& f;
+    RayQueryHit best;
+    explicit SweepCb(const QueryFilter& filter) : f(filter) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return passesObject(f, proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderRec* c = passesCollider(f, r.m_hitCollisionObject, child);
+        if (!c || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        best.hit = true;
+        best.fraction = r.m_hitFraction;
+        best.point = r.m_hitPointLocal; // Bullet reports this one in world space
+        best.normal = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                          r.m_hitNormalLocal;
+        best.collider = c;
+        return r.m_hitFraction;
+    }
+};
+
+void checkRay(Vec3 direction, float maxDistance) {
+    if (!std::isfinite(maxDistance) || maxDistance < 0)
+        throw PhysicsError("maxDistance", "must be finite and >= 0");
+    if (direction.sqrMagnitude() < 1e-12f) throw PhysicsError("direction", "must not be zero");
+}
+
+} // namespace
+
+RayQueryHit closestRay(const WorldRec& w, const btVector3& from, const btVector3& to,
+                       const QueryFilter& f) {
+    ClosestRay cb(f, from, to);
+    w.dyn->rayTest(from, to, cb);
+    if (cb.best.hit) cb.best.normal.safeNormalize();
+    return cb.best;
+}
+
+std::optional<RayHit> PhysicsServer::raycast(WorldId id, Vec3 origin, Vec3 direction,
+                                             float maxDistance, const QueryFilter& f) const {
+    checkRay(direction, maxDistance);
+    const WorldRec& w = impl_->world(id);
+    Vec3 to = origin + direction.normalized() * maxDistance;
+    RayQueryHit h = closestRay(w, toBt(origin), toBt(to), f);
+    if (!h.hit) return std::nullopt;
+    return toHit(h, maxDistance);
+}
+
+size_t PhysicsServer::raycastAll(WorldId id, Vec3 origin, Vec3 direction, float maxDistance,
+                                 std::vector<RayHit>& out, const QueryFilter& f) const {
+    checkRay(direction, maxDistance);
+    const WorldRec& w = impl_->world(id);
+    out.clear();
+    btVector3 from = toBt(origin), to = toBt(origin + direction.normalized() * maxDistance);
+    AllRays cb(f, from, to, maxDistance, out);
+    w.dyn->rayTest(from, to, cb);
+    for (RayHit& h : out)
+        h.normal = h.normal.normalized();
+    std::sort(out.begin(), out.end(), [](const RayHit& a, const RayHit& b) {
+        return a.distance != b.distance ? a.distance < b.distance
+                                        : a.collider.index < b.collider.index;
+    });
+    return out.size();
+}
+
+std::optional<RayHit> PhysicsServer::linecast(WorldId id, Vec3 from, Vec3 to,
+                                              const QueryFilter& f) const {
+    float len = distance(from, to);
+    if (len < 1e-6f) return std::nullopt;
+    return raycast(id, from, to - from, len, f);
+}
+
+size_t PhysicsServer::overlapBox(WorldId id, Vec3 center, Vec3 halfExtents, Quat rotation,
+                                 std::vector<ColliderId>& out, const QueryFilter& f) const {
+    if (!(halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0))
+        throw PhysicsError("halfExtents", "must be > 0");
+    const WorldRec& w = impl_->world(id);
+    out.clear();
+    btBoxShape box(toBt(halfExtents));
+    btCollisionObject probe;
+    probe.setCollisionShape(&box);
+    probe.setWorldTransform(toBt(Pose{center, rotation.normalized()}));
+    OverlapCb cb(f, &probe, out);
+    w.dyn->contactTest(&probe, cb);
+    std::sort(out.begin(), out.end(), [](ColliderId a, ColliderId b) { return a.index < b.index; });
+    return out.size();
+}
+
+std::optional<RayHit> PhysicsServer::sphereCast(WorldId id, Vec3 origin, float radius,
+                                                Vec3 direction, float maxDistance,
+                                                const QueryFilter& f) const {
+    checkRay(direction, maxDistance);
+    if (!(radius > 0)) throw PhysicsError("radius", "must be > 0");
+    const WorldRec& w = impl_->world(id);
+    btSphereShape sphere(radius);
+    Vec3 to = origin + direction.normalized() * maxDistance;
+    btTransform a(btQuaternion::getIdentity(), toBt(origin));
+    btTransform b(btQuaternion::getIdentity(), toBt(to));
+    SweepCb cb(f);
+    w.dyn->convexSweepTest(&sphere, a, b, cb, 0);
+    if (!cb.best.hit) return std::nullopt;
+    cb.best.normal.safeNormalize();
+    return toHit(cb.best, maxDistance);
+}
+
+} // namespace lh::physics

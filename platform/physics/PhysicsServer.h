@@ -1,0 +1,268 @@
+#pragma once
+
+// Handle-based physics over Bullet. Nothing here knows about scene objects: the scene layer keeps
+// the handles in its components and maps back through the userData fields.
+
+#include "platform/physics/PhysicsTypes.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace lh::physics {
+
+struct WorldDesc {
+    Vec3 gravity{0, -9.81f, 0};  ///< m/s²
+    float fixedTimeStep = 0.02f; ///< s, used by step() without an argument
+    /// Longest internal substep, s. A step of dt runs ceil(dt / maxSubstep) equal substeps, so
+    /// the default 0.02 s step runs 4 substeps of 5 ms (what the truck suspension needs).
+    float maxSubstep = 0.005f;
+    int solverIterations = 10;
+    CollisionMatrix layers;
+    /// Events of each kind kept without reallocating.
+    int eventCapacity = 256;
+};
+
+enum class BodyType : uint8_t { Static, Kinematic, Dynamic };
+
+// How addForce/addTorque interpret their vector (per fixed step of length dt).
+enum class ForceMode : uint8_t {
+    Force,          ///< N (N·m), applied over the next step
+    Acceleration,   ///< m/s² (rad/s²), mass ignored, applied over the next step
+    Impulse,        ///< N·s (N·m·s), applied at once
+    VelocityChange, ///< m/s (rad/s), mass ignored, applied at once
+};
+
+struct BodyDesc {
+    BodyType type = BodyType::Dynamic;
+    Pose pose;                 ///< pose of the body origin (not of the centre of mass)
+    float mass = 1;            ///< kg, > 0 for a dynamic body
+    Vec3 centerOfMass;         ///< m, in the body frame
+    Vec3 inertia;              ///< kg·m², principal moments; zero = from the colliders' bounds
+    Vec3 linearVelocity;       ///< m/s
+    Vec3 angularVelocity;      ///< rad/s
+    float drag = 0;            ///< 1/s: v *= 1 / (1 + drag * h) every substep of length h
+    float angularDrag = 0.05f; ///< 1/s, same rule for the angular velocity
+    bool useGravity = true;
+    Axes freezeRotation; ///< world axes the body may not rotate about
+    Axes freezePosition; ///< world axes the body may not move along
+    bool continuousCollision = false;
+    float ccdMotionThreshold = 0; ///< m moved per substep before CCD starts; 0 = from the colliders
+    float ccdSweptSphereRadius = 0; ///< m; 0 = from the colliders
+    bool allowSleep = true;
+    uint64_t userData = 0;
+};
+
+enum class ShapeType : uint8_t { Box, Sphere, Capsule, TriangleMesh, ConvexMesh };
+
+struct ColliderDesc {
+    ShapeType shape = ShapeType::Box;
+    Vec3 halfExtents{0.5f, 0.5f, 0.5f}; ///< m, box
+    float radius = 0.5f;                ///< m, sphere and capsule
+    float height = 2;                   ///< m, capsule end to end (caps included)
+    int axis = 1;                       ///< capsule axis: 0 x, 1 y, 2 z
+    std::vector<Vec3> points;           ///< m, mesh vertices or convex hull points
+    std::vector<uint32_t> indices;      ///< triangle mesh, three per triangle
+    /// Pose relative to the body origin; for a collider without a body, its world pose.
+    Pose pose;
+    bool isTrigger = false;
+    bool enabled = true;
+    int layer = 0;
+    float friction = 0.6f;
+    float restitution = 0;
+    uint64_t userData = 0;
+
+    static ColliderDesc box(Vec3 halfExtents);
+    static ColliderDesc sphere(float radius);
+    static ColliderDesc capsule(float radius, float height, int axis = 1);
+    static ColliderDesc triangleMesh(std::vector<Vec3> vertices, std::vector<uint32_t> indices);
+    static ColliderDesc convexMesh(std::vector<Vec3> points);
+    ColliderDesc& at(Pose p) { return pose = p, *this; }
+    ColliderDesc& at(Vec3 position) { return pose.position = position, *this; }
+    ColliderDesc& onLayer(int l) { return layer = l, *this; }
+    ColliderDesc& trigger(bool t = true) { return isTrigger = t, *this; }
+};
+
+struct QueryFilter {
+    uint32_t layerMask = kAllLayers;
+    bool hitTriggers = false;
+    BodyId ignoreBody; ///< e.g. the vehicle's own chassis for its wheel rays
+};
+
+struct RayHit {
+    Vec3 point;
+    Vec3 normal;
+    float distance = 0; ///< m from the origin along the direction
+    ColliderId collider;
+    BodyId body; ///< null for a collider without a body
+    uint64_t colliderUserData = 0;
+};
+
+struct TriggerEvent {
+    ColliderId trigger, other;
+    BodyId triggerBody, otherBody;
+    uint64_t triggerUserData = 0, otherUserData = 0;
+};
+
+struct ContactPoint {
+    Vec3 point;           ///< on b's surface
+    Vec3 normal;          ///< from b towards a
+    float separation = 0; ///< m, negative when penetrating
+};
+
+struct CollisionEvent {
+    ColliderId a, b; ///< a has the lower handle index
+    BodyId bodyA, bodyB;
+    uint64_t userDataA = 0, userDataB = 0;
+    /// Velocity of b relative to a at the first contact point, taken at the start of the step
+    /// (so an enter event carries the impact speed).
+    Vec3 relativeVelocity;
+    int pointCount = 0;
+    ContactPoint points[4];
+};
+
+struct WheelDesc {
+    Vec3 attachment;                   ///< m, top of the suspension in the body frame
+    Vec3 direction{0, -1, 0};          ///< suspension direction (down) in the body frame
+    Vec3 axle{1, 0, 0};                ///< rolling axis in the body frame
+    float radius = 0.5f;               ///< m
+    float suspensionRestLength = 0.5f; ///< m, attachment to wheel centre when fully extended
+    float suspensionTravel = 0.3f;     ///< m the wheel can rise from full extension
+    float stiffness = 100000;          ///< N/m
+    float damping = 8000;              ///< N·s/m
+    float forwardFriction = 1.0f;      ///< grip coefficient along the tyre
+    float sidewaysFriction = 1.0f;     ///< grip coefficient across the tyre
+    float rollingResistance = 0.012f;  ///< fraction of the load resisting rolling
+    uint32_t layerMask = kAllLayers;   ///< what the wheel can stand on
+};
+
+struct WheelState {
+    bool grounded = false;
+    Vec3 point, normal; ///< ground contact
+    ColliderId collider;
+    BodyId groundBody;
+    float suspensionLength = 0; ///< m, attachment to wheel centre
+    float load = 0;             ///< N, suspension force
+    float forwardSpeed = 0;     ///< m/s of the tyre over the ground along its heading
+    float sidewaysSpeed = 0;    ///< m/s across it
+    float rpm = 0;
+    Pose pose; ///< world pose of the wheel centre, spin and steer included
+};
+
+class PhysicsServer {
+  public:
+    PhysicsServer();
+    ~PhysicsServer();
+    PhysicsServer(const PhysicsServer&) = delete;
+    PhysicsServer& operator=(const PhysicsServer&) = delete;
+
+    // Worlds. Destroying a world destroys everything in it.
+    WorldId createWorld(const WorldDesc& desc = {});
+    void destroyWorld(WorldId w);
+    bool isValid(WorldId w) const;
+    void setGravity(WorldId w, Vec3 g);
+    Vec3 gravity(WorldId w) const;
+    void setLayersCollide(WorldId w, int a, int b, bool collide);
+    bool layersCollide(WorldId w, int a, int b) const;
+    // Advances by the world's fixedTimeStep, or by dt (> 0; e.g. shorter in slow motion).
+    void step(WorldId w);
+    void step(WorldId w, float dt);
+    int lastSubstepCount(WorldId w) const;
+
+    // Events of the last step. Exits caused by removing or disabling a collider between steps
+    // come with the next step. Valid until the next step.
+    std::span<const TriggerEvent> triggerEnters(WorldId w) const;
+    std::span<const TriggerEvent> triggerExits(WorldId w) const;
+    std::span<const CollisionEvent> collisionEnters(WorldId w) const;
+    std::span<const CollisionEvent> collisionStays(WorldId w) const;
+    std::span<const CollisionEvent> collisionExits(WorldId w) const;
+
+    // Bodies.
+    BodyId createBody(WorldId w, const BodyDesc& desc);
+    void destroyBody(BodyId b);
+    bool isValid(BodyId b) const;
+    BodyType bodyType(BodyId b) const;
+    Pose pose(BodyId b) const;
+    void setPose(BodyId b, const Pose& p); // teleport
+    // Kinematic bodies: reach `target` at the end of the next step, pushing what is in the way.
+    void moveKinematic(BodyId b, const Pose& target);
+    Vec3 linearVelocity(BodyId b) const;
+    void setLinearVelocity(BodyId b, Vec3 v);
+    Vec3 angularVelocity(BodyId b) const;
+    void setAngularVelocity(BodyId b, Vec3 w);
+    Vec3 pointVelocity(BodyId b, Vec3 worldPoint) const;
+    float mass(BodyId b) const;
+    void setMass(BodyId b, float kg);
+    Vec3 centerOfMass(BodyId b) const; // body frame
+    void setCenterOfMass(BodyId b, Vec3 local);
+    void setDrag(BodyId b, float drag);
+    void setAngularDrag(BodyId b, float drag);
+    float drag(BodyId b) const;
+    float angularDrag(BodyId b) const;
+    // Dynamic <-> kinematic at run time; a kinematic body stays where it is put.
+    void setKinematic(BodyId b, bool kinematic);
+    bool isKinematic(BodyId b) const;
+    void setUseGravity(BodyId b, bool on);
+    bool usesGravity(BodyId b) const;
+    void setFreezeRotation(BodyId b, Axes axes);
+    void setFreezePosition(BodyId b, Axes axes);
+    void setContinuousCollision(BodyId b, bool on, float motionThreshold = 0,
+                                float sweptSphereRadius = 0);
+    void addForce(BodyId b, Vec3 f, ForceMode mode = ForceMode::Force);
+    void addTorque(BodyId b, Vec3 t, ForceMode mode = ForceMode::Force);
+    void addForceAtPosition(BodyId b, Vec3 f, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
+    bool isSleeping(BodyId b) const;
+    void wakeUp(BodyId b);
+    void sleep(BodyId b);
+    uint64_t userData(BodyId b) const;
+    void setUserData(BodyId b, uint64_t data);
+    WorldId bodyWorld(BodyId b) const;
+
+    // Colliders. With a null body the collider is static and desc.pose is its world pose.
+    ColliderId createCollider(WorldId w, const ColliderDesc& desc, BodyId body = {});
+    void destroyCollider(ColliderId c);
+    bool isValid(ColliderId c) const;
+    void setEnabled(ColliderId c, bool on);
+    bool isEnabled(ColliderId c) const;
+    void setTrigger(ColliderId c, bool trigger);
+    bool isTrigger(ColliderId c) const;
+    void setLayer(ColliderId c, int layer);
+    int layer(ColliderId c) const;
+    BodyId colliderBody(ColliderId c) const;
+    Pose colliderPose(ColliderId c) const; // world
+    uint64_t userData(ColliderId c) const;
+    void setUserData(ColliderId c, uint64_t data);
+
+    // Queries. Directions need not be unit length.
+    std::optional<RayHit> raycast(WorldId w, Vec3 origin, Vec3 direction, float maxDistance,
+                                  const QueryFilter& f = {}) const;
+    // Every collider hit (nearest hit of each), nearest first, into `out` (cleared).
+    size_t raycastAll(WorldId w, Vec3 origin, Vec3 direction, float maxDistance,
+                      std::vector<RayHit>& out, const QueryFilter& f = {}) const;
+    std::optional<RayHit> linecast(WorldId w, Vec3 from, Vec3 to, const QueryFilter& f = {}) const;
+    // Colliders touching the box, in handle order, into `out` (cleared).
+    size_t overlapBox(WorldId w, Vec3 center, Vec3 halfExtents, Quat rotation,
+                      std::vector<ColliderId>& out, const QueryFilter& f = {}) const;
+    std::optional<RayHit> sphereCast(WorldId w, Vec3 origin, float radius, Vec3 direction,
+                                     float maxDistance, const QueryFilter& f = {}) const;
+
+    // Raycast wheels on a dynamic body. Steer in degrees (positive turns right), torques in N·m.
+    WheelId addWheel(BodyId b, const WheelDesc& desc);
+    void removeWheel(WheelId wh);
+    bool isValid(WheelId wh) const;
+    void setSteerAngle(WheelId wh, float degrees);
+    void setMotorTorque(WheelId wh, float nm);
+    void setBrakeTorque(WheelId wh, float nm);
+    float steerAngle(WheelId wh) const;
+    float motorTorque(WheelId wh) const;
+    float brakeTorque(WheelId wh) const;
+    const WheelState& wheelState(WheelId wh) const;
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace lh::physics
