@@ -1,6 +1,7 @@
 #include "app/GameTypes.h"
 
 #include "game_flow/GameFlowTypes.h"
+#include "input_hud/InputHudTypes.h"
 #include "platform/PlatformTypes.h"
 
 namespace lh {
@@ -8,6 +9,7 @@ namespace lh {
 void registerAllTypes() {
     registerPlatformTypes();
     registerGameFlowTypes();
+    registerInputHudTypes();
 }
 
 } // namespace lh

@@ -1,5 +1,6 @@
 #include "platform/PlatformTypes.h"
 
+#include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/ui/Widgets.h"
 
@@ -13,6 +14,7 @@ void registerPlatformTypes() {
     r.add<Image>();
     r.add<Button>();
     r.add<Slider>();
+    r.add<Animator>();
 }
 
 } // namespace lh

@@ -1,5 +1,6 @@
 #include "platform/scene/SceneLibrary.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,21 +29,30 @@ json readJsonFile(const std::string& path) {
         // The library's message starts with its own tag; keep the part that says where.
         std::string what = e.what();
         auto p = what.find("parse error");
-        throw SceneError(path + ": syntax error: " + (p == std::string::npos ? what : what.substr(p)));
+        throw SceneError(path +
+                         ": syntax error: " + (p == std::string::npos ? what : what.substr(p)));
     }
 }
 
 const char* kindName(const json& v) {
     switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a bool";
+    case json::value_t::null:
+        return "null";
+    case json::value_t::boolean:
+        return "a bool";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "a value";
+    case json::value_t::number_unsigned:
+        return "an integer";
+    case json::value_t::number_float:
+        return "a number";
+    case json::value_t::string:
+        return "a string";
+    case json::value_t::array:
+        return "an array";
+    case json::value_t::object:
+        return "an object";
+    default:
+        return "a value";
     }
 }
 
@@ -67,7 +77,8 @@ struct Parser {
     }
 
     void object(const json& j, const std::string& parentPath, ObjectDesc& out) {
-        if (!j.is_object()) fail(parentPath, "", std::string("expected an object, got ") + kindName(j));
+        if (!j.is_object())
+            fail(parentPath, "", std::string("expected an object, got ") + kindName(j));
         std::string path;
         if (j.contains("template")) {
             const json& t = j["template"];
@@ -107,7 +118,8 @@ struct Parser {
                     fail(path, key, "expected a layer number or name");
                 }
             } else if (key == "active") {
-                if (!v.is_boolean()) fail(path, key, std::string("expected a bool, got ") + kindName(v));
+                if (!v.is_boolean())
+                    fail(path, key, std::string("expected a bool, got ") + kindName(v));
                 out.active = v.get<bool>();
             } else if (key == "position") {
                 out.position = vec3(v, path, "position");
@@ -117,7 +129,8 @@ struct Parser {
                 out.scale = vec3(v, path, "scale");
             } else if (key == "components") {
                 if (!v.is_array()) fail(path, key, "expected an array");
-                for (auto& c : v) component(c, path, out.components.emplace_back());
+                for (auto& c : v)
+                    component(c, path, out.components.emplace_back());
             } else if (key == "children") {
                 if (!v.is_array()) fail(path, key, "expected an array");
                 for (auto& c : v) {
@@ -164,7 +177,8 @@ std::map<std::string, int, std::less<>> readLayers(const std::string& dir) {
     if (j.is_object() && j.contains("layers")) j = j["layers"];
     if (j.is_array()) {
         for (size_t i = 0; i < j.size() && i < 32; ++i)
-            if (j[i].is_string() && !j[i].get<std::string>().empty()) m[j[i].get<std::string>()] = int(i);
+            if (j[i].is_string() && !j[i].get<std::string>().empty())
+                m[j[i].get<std::string>()] = int(i);
     } else if (j.is_object()) {
         for (auto& [k, v] : j.items())
             if (v.is_number_integer()) m[k] = v.get<int>();
@@ -198,7 +212,8 @@ std::string SceneLibrary::defaultAssetsDir() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (fs::path p : {exe.parent_path() / "assets", exe.parent_path() / "../share/longhaul/assets"})
+        for (fs::path p :
+             {exe.parent_path() / "assets", exe.parent_path() / "../share/longhaul/assets"})
             if (fs::exists(p / "build.json")) return p.lexically_normal().string();
     }
     return LONGHAUL_ASSETS_DIR;
@@ -225,7 +240,8 @@ std::string SceneLibrary::addSceneFile(const std::string& path) {
 const SceneDesc& SceneLibrary::scene(std::string_view name) {
     if (auto it = scenes_.find(name); it != scenes_.end()) return *it->second;
     auto f = files_.find(name);
-    if (f == files_.end()) throw SceneError("no scene \"" + std::string(name) + "\" in the build list");
+    if (f == files_.end())
+        throw SceneError("no scene \"" + std::string(name) + "\" in the build list");
     json j = readJsonFile(f->second);
     auto layers = readLayers(dir_);
     Parser p{f->second, layers, *this};
@@ -255,6 +271,14 @@ const ObjectDesc& SceneLibrary::templ(std::string_view name) {
     if (auto it = templates_.find(name); it != templates_.end()) return *it->second;
     std::string path = dir_ + "/templates/" + std::string(name) + ".json";
     if (!fs::exists(path)) throw SceneError("no template \"" + std::string(name) + "\"");
+    if (std::find(loadingTemplates_.begin(), loadingTemplates_.end(), name) !=
+        loadingTemplates_.end())
+        throw SceneError(path + ": the template contains itself");
+    loadingTemplates_.emplace_back(name);
+    struct Done {
+        std::vector<std::string>& v;
+        ~Done() { v.pop_back(); }
+    } done{loadingTemplates_};
     json j = readJsonFile(path);
     auto layers = readLayers(dir_);
     Parser p{path, layers, *this};

@@ -20,7 +20,7 @@ struct SceneError : std::runtime_error {
 
 // The scenes of the build list and the templates, read from the assets folder and kept parsed.
 class SceneLibrary {
-public:
+  public:
     // Reads <assetsDir>/build.json; throws SceneError.
     explicit SceneLibrary(std::string assetsDir);
     ~SceneLibrary();
@@ -40,12 +40,13 @@ public:
     const ObjectDesc& templ(std::string_view name);
     bool hasTemplate(std::string_view name);
 
-private:
+  private:
     std::string dir_;
     std::vector<std::string> build_;
     std::map<std::string, std::string, std::less<>> files_;
     std::map<std::string, std::unique_ptr<SceneDesc>, std::less<>> scenes_;
     std::map<std::string, std::unique_ptr<ObjectDesc>, std::less<>> templates_;
+    std::vector<std::string> loadingTemplates_; // to refuse a template that contains itself
 };
 
 } // namespace lh

@@ -90,6 +90,19 @@ TEST(SceneErrors, BadSceneRequestedDuringPlayIsLoggedAndTheOldSceneStays) {
     EXPECT_EQ(e.activeSceneName(), "Good");
 }
 
+TEST(SceneErrors, TemplateThatContainsItself) {
+    registerTestTypes();
+    TempAssets assets;
+    assets.templ("Loop", R"({"name": "Loop", "children": [{"template": "Loop", "name": "Inner"}]})");
+    Engine e(assets.scene("S", R"({"objects": [{"template": "Loop", "name": "L"}]})").library());
+    try {
+        e.loadSceneNow("S");
+        ADD_FAILURE() << "loaded";
+    } catch (const SceneError& err) {
+        EXPECT_NE(std::string(err.what()).find("contains itself"), std::string::npos) << err.what();
+    }
+}
+
 TEST(SceneErrors, BuildListProblems) {
     struct Case {
         const char* build;

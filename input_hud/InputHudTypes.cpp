@@ -1,0 +1,11 @@
+#include "input_hud/InputHudTypes.h"
+
+#include "input_hud/ButtonVirtual.h"
+
+namespace lh {
+
+void registerInputHudTypes() {
+    TypeRegistry::get().add<ButtonVirtual>();
+}
+
+} // namespace lh

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/Component.h"
+
+namespace lh {
+
+// The animation state machine of an object. For now it plays states by name; the dump shows the
+// state playing and how long it has played.
+class Animator : public Component {
+  public:
+    std::string state;   ///< the state playing; empty: the entry state
+    float stateTime = 0; ///< seconds of scaled time in the current state
+    float speed = 1;     ///< playback rate
+
+    void play(std::string stateName);
+    void update() override;
+
+    static void reflect(TypeBuilder<Animator>& b) {
+        b.field("state", &Animator::state)
+            .field("stateTime", &Animator::stateTime)
+            .field("speed", &Animator::speed);
+        b.op("play", &Animator::play);
+    }
+};
+
+} // namespace lh
