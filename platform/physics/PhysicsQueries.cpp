@@ -197,9 +197,9 @@ size_t PhysicsServer::overlapBox(WorldId id, Vec3 center, Vec3 halfExtents, Quat
         throw PhysicsError("halfExtents", "must be > 0");
     const WorldRec& w = impl_->world(id);
     out.clear();
-    btBoxShape box(toBt(halfExtents));
+    std::unique_ptr<btBoxShape> box = makeBox(halfExtents);
     btCollisionObject probe;
-    probe.setCollisionShape(&box);
+    probe.setCollisionShape(box.get());
     probe.setWorldTransform(toBt(Pose{center, rotation.normalized()}));
     OverlapCb cb(f, &probe, out);
     w.dyn->contactTest(&probe, cb);

@@ -44,11 +44,23 @@ btVector3 axisFactor(Axes frozen) {
     return {frozen.x ? 0.0f : 1.0f, frozen.y ? 0.0f : 1.0f, frozen.z ? 0.0f : 1.0f};
 }
 
+} // namespace
+
+std::unique_ptr<btBoxShape> makeBox(Vec3 half) {
+    auto box = std::make_unique<btBoxShape>(toBt(half));
+    // Bullet's margin lies inside the box; it must not exceed a thin box's half size.
+    float minHalf = std::min({half.x, half.y, half.z});
+    if (minHalf < 2 * box->getMargin()) box->setMargin(minHalf * 0.5f);
+    return box;
+}
+
+namespace {
+
 // Builds the Bullet shape for a validated description.
 void buildShape(ColliderRec& c, const ColliderDesc& d) {
     switch (d.shape) {
     case ShapeType::Box:
-        c.btShape = std::make_unique<btBoxShape>(toBt(d.halfExtents));
+        c.btShape = makeBox(d.halfExtents);
         c.minExtent = std::min({d.halfExtents.x, d.halfExtents.y, d.halfExtents.z});
         break;
     case ShapeType::Sphere:
@@ -287,8 +299,8 @@ void applyMass(BodyRec& b) {
     if (b.isDynamic()) {
         btVector3 inertia = toBt(b.inertiaOverride);
         if (inertia.isZero()) {
-            if (b.compound->getNumChildShapes() > 0) {
-                b.compound->calculateLocalInertia(b.massKg, inertia);
+            if (!b.children.empty()) {
+                b.rb->getCollisionShape()->calculateLocalInertia(b.massKg, inertia);
             } else {
                 inertia.setValue(0.1f, 0.1f, 0.1f);
                 inertia *= b.massKg;
@@ -365,6 +377,13 @@ void rebuildBody(BodyRec& b) {
         b.collideBits |= w.desc.layers.row(c->layer);
     }
     b.compound->recalculateLocalAabb();
+    // A lone collider at the origin is used directly: cheaper, and Bullet only clamps fast
+    // motion (CCD) for convex shapes, never for compounds.
+    bool direct = b.children.size() == 1 && b.com == Vec3::zero() &&
+                  b.children[0]->pose.position == Vec3::zero() &&
+                  angleBetween(b.children[0]->pose.rotation, Quat::identity()) == 0;
+    b.rb->setCollisionShape(direct ? b.children[0]->btShape.get()
+                                   : static_cast<btCollisionShape*>(b.compound.get()));
     if (!b.children.empty()) {
         // Bullet keeps one friction per object: the first solid collider's.
         b.rb->setFriction(b.children.front()->friction);

@@ -246,6 +246,9 @@ struct PhysicsServer::Impl {
     void destroyWheel(WheelRec& w);
 };
 
+// A box whose collision margin fits inside it, however thin.
+std::unique_ptr<btBoxShape> makeBox(Vec3 halfExtents);
+
 // Maps a contact's (object, child index) to the collider it touched.
 ColliderRec* colliderOf(const btCollisionObject* obj, int index);
 
