@@ -185,7 +185,12 @@ TEST(PhysicsBody, BadInputsAreRejectedNamingTheField) {
     };
     auto collider = [&](ColliderDesc d) { t.server.createCollider(t.world, d); };
     std::vector<Case> cases = {
-        {"mass", [&] { t.server.createBody(t.world, BodyDesc{.mass = -1}); }},
+        {"mass",
+         [&] {
+             BodyDesc d;
+             d.mass = -1;
+             t.server.createBody(t.world, d);
+         }},
         {"mass", [&] { t.server.setMass(body, -5); }},
         {"drag", [&] { t.server.setDrag(body, -1); }},
         {"halfExtents.y",
@@ -215,7 +220,12 @@ TEST(PhysicsBody, BadInputsAreRejectedNamingTheField) {
                  body);
          }},
         {"dt", [&] { t.server.step(t.world, -0.01f); }},
-        {"radius", [&] { t.server.addWheel(body, WheelDesc{.radius = 0}); }},
+        {"radius",
+         [&] {
+             WheelDesc d;
+             d.radius = 0;
+             t.server.addWheel(body, d);
+         }},
         {"brakeTorque",
          [&] {
              WheelId w = t.server.addWheel(body, {});
