@@ -1,0 +1,356 @@
+#include "platform/store/SettingsStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <thread>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/core/Log.h"
+
+namespace lh {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a call waits for another process that holds the write lock before it gives up. A
+// commit takes milliseconds, so reaching this means the other process is stuck.
+constexpr int kBusyMs = 5000;
+
+bool isBusy(int rc) {
+    return (rc & 0xff) == SQLITE_BUSY;
+}
+bool isCorrupt(int rc) {
+    return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
+}
+
+// sqlite's message plus the OS reason behind it, when there is one.
+std::string reason(sqlite3* db) {
+    std::string r = db ? sqlite3_errmsg(db) : "out of memory";
+    if (int e = db ? sqlite3_system_errno(db) : 0) r += std::string(" (") + std::strerror(e) + ")";
+    return r;
+}
+
+// The busy timeout covers most lock waits, but sqlite returns SQLITE_BUSY at once in a few
+// cases (e.g. recovering another process's log); retry those until the same deadline.
+int stepRetrying(sqlite3_stmt* s) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kBusyMs);
+    for (;;) {
+        int rc = sqlite3_step(s);
+        if (!isBusy(rc) || Clock::now() >= deadline) return rc;
+        sqlite3_reset(s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Runs one statement to the end; *first gets the first column of the first row.
+int run(sqlite3* db, const char* sql, std::string* first = nullptr) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kBusyMs);
+    for (;;) {
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        if (rc == SQLITE_OK) {
+            bool seen = false;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+                if (first && !seen) {
+                    const unsigned char* t = sqlite3_column_text(s, 0);
+                    *first = t ? reinterpret_cast<const char*>(t) : "";
+                }
+                seen = true;
+            }
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        sqlite3_finalize(s);
+        if (!isBusy(rc) || Clock::now() >= deadline) return rc;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void bindKey(sqlite3_stmt* s, std::string_view key) {
+    // A null pointer would bind SQL NULL, which the primary key accepts and never matches.
+    sqlite3_bind_text64(s, 1, key.data() ? key.data() : "", key.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+int32_t clampToInt32(sqlite3_int64 v) {
+    return static_cast<int32_t>(std::clamp<sqlite3_int64>(v, std::numeric_limits<int32_t>::min(),
+                                                          std::numeric_limits<int32_t>::max()));
+}
+
+std::string quoted(std::string_view key) {
+    return "\"" + std::string(key) + "\"";
+}
+
+// Creates the missing folders above path, private to the user as the XDG layout asks.
+void makeParents(const std::string& path) {
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    std::filesystem::path cur;
+    for (const auto& part : parent) {
+        cur /= part;
+        if (::mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST)
+            throw StoreError(path + ": cannot create the folder " + cur.string() + ": " +
+                             std::strerror(errno));
+    }
+}
+
+bool fileId(const std::string& path, dev_t& dev, ino_t& ino) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    dev = st.st_dev;
+    ino = st.st_ino;
+    return true;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Renames the store file and its sidecars to <path>.corrupt-YYYYMMDD-HHMMSS[-n]; returns the new
+// name. Keeping the sidecars with it matters: a stale log left behind would be replayed into the
+// fresh store.
+std::string moveAside(const std::string& path, const std::string& why) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const std::string base = path + ".corrupt-" + stamp;
+    std::string target = base;
+    for (int n = 2; exists(target) || exists(target + "-wal"); ++n)
+        target = base + "-" + std::to_string(n);
+
+    auto fail = [&](const std::string& from) {
+        return StoreError(path + ": " + why + ", and " + from +
+                          " could not be moved aside: " + std::strerror(errno));
+    };
+    if (std::rename(path.c_str(), target.c_str()) != 0) throw fail(path);
+    for (const char* side : {"-wal", "-shm", "-journal"}) {
+        const std::string from = path + side;
+        if (exists(from) && std::rename(from.c_str(), (target + side).c_str()) != 0)
+            throw fail(from);
+    }
+    return target;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
+    if (path_.empty()) throw StoreError("settings store: no file name given");
+    struct stat st;
+    if (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw StoreError(path_ + ": cannot open the settings store: it is a directory");
+    makeParents(path_);
+    // The log and lock files are created next to the store, so a read-only folder cannot work
+    // even when the file itself is writable.
+    const std::string folder = std::filesystem::path(path_).parent_path().empty()
+                                   ? std::string(".")
+                                   : std::filesystem::path(path_).parent_path().string();
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        throw StoreError(path_ + ": cannot open the settings store: the folder " + folder +
+                         " is not writable (" + std::strerror(errno) + ")");
+
+    try {
+        // A second round covers another process replacing the file while we looked at it.
+        for (int attempt = 0;; ++attempt) {
+            dev_t dev{};
+            ino_t ino{};
+            const bool had = fileId(path_, dev, ino);
+            std::string why;
+            if (tryOpen(why)) return;
+            close();
+            if (attempt == 2) throw StoreError(path_ + ": cannot open the settings store: " + why);
+            dev_t dev2{};
+            ino_t ino2{};
+            if (!fileId(path_, dev2, ino2) || (had && (dev != dev2 || ino != ino2))) continue;
+            const std::string aside = moveAside(path_, why);
+            Log::error("settings store " + path_ + " is unusable (" + why + "); moved it to " +
+                       aside + " and started a fresh store");
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+SettingsStore::~SettingsStore() {
+    close();
+}
+
+void SettingsStore::close() {
+    for (sqlite3_stmt** s : {&get_, &set_, &has_}) {
+        sqlite3_finalize(*s);
+        *s = nullptr;
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool SettingsStore::tryOpen(std::string& why) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    auto cannot = [&](const std::string& r) {
+        return StoreError(path_ + ": cannot open the settings store: " + r);
+    };
+    if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK)
+        throw cannot(reason(db_));
+    // sqlite falls back to read-only silently; every save would then fail.
+    if (sqlite3_db_readonly(db_, "main") == 1) throw cannot("the file is read-only");
+    sqlite3_busy_timeout(db_, kBusyMs);
+    // Closing normally copies the log into the file and deletes it: until the file is known to be
+    // good, that would alter the bytes we may have to move aside.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    // Only damage is a reason to move the file aside; anything else (locked, I/O) throws and
+    // leaves the file alone.
+    auto step = [&](const char* sql, std::string* first = nullptr) {
+        int rc = run(db_, sql, first);
+        if (rc == SQLITE_OK) return true;
+        if (!isCorrupt(rc)) throw cannot(reason(db_));
+        why = reason(db_);
+        return false;
+    };
+
+    std::string check;
+    if (!step("PRAGMA quick_check", &check)) return false;
+    if (check != "ok") {
+        why = "integrity check failed: " + check;
+        return false;
+    }
+
+    // The shape is checked before anything is written, so a file moved aside keeps its bytes.
+    auto shapeOk = [&] {
+        std::string ok;
+        if (!step("SELECT count(*) = 2"
+                  " AND sum(name = 'key' COLLATE NOCASE AND upper(type) = 'TEXT' AND pk = 1) = 1"
+                  " AND sum(name = 'value' COLLATE NOCASE AND upper(type) = 'INTEGER'"
+                  "         AND \"notnull\" = 1 AND pk = 0) = 1"
+                  " AND (SELECT type FROM sqlite_master WHERE name = 'settings' COLLATE NOCASE)"
+                  "     = 'table'"
+                  " FROM pragma_table_info('settings')",
+                  &ok))
+            return false;
+        if (ok == "1") return true;
+        std::string sql;
+        if (!step("SELECT sql FROM sqlite_master WHERE name = 'settings' COLLATE NOCASE", &sql))
+            return false;
+        why = "its settings table has the wrong shape: " + sql;
+        return false;
+    };
+    std::string tables;
+    if (!step("SELECT count(*) FROM sqlite_master WHERE name = 'settings' COLLATE NOCASE", &tables))
+        return false;
+    const bool fresh = tables == "0";
+    if (!fresh && !shapeOk()) return false;
+
+    // WAL lets the other process read while one writes. synchronous=FULL syncs the log on every
+    // commit, so a set survives a crash or power cut once it returns (NORMAL would only survive
+    // the process dying).
+    std::string mode;
+    if (!step("PRAGMA journal_mode=WAL", &mode)) return false;
+    if (mode != "wal") Log::info("settings store " + path_ + ": journal mode " + mode);
+    if (!step("PRAGMA synchronous=FULL")) return false;
+    // Another process may create the table at the same time; look again after.
+    if (fresh &&
+        (!step(
+             "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)") ||
+         !shapeOk()))
+        return false;
+
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
+    auto prepare = [&](const char* sql, sqlite3_stmt** s) {
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, s, nullptr) != SQLITE_OK)
+            throw cannot(reason(db_));
+    };
+    prepare("SELECT value FROM settings WHERE key = ?1", &get_);
+    prepare("INSERT INTO settings(key, value) VALUES(?1, ?2)"
+            " ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+            &set_);
+    prepare("SELECT 1 FROM settings WHERE key = ?1", &has_);
+    return true;
+}
+
+std::string SettingsStore::defaultPath() {
+    std::string base;
+    // XDG says relative values are invalid and must be ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) {
+            const passwd* pw = ::getpwuid(::getuid());
+            home = pw ? pw->pw_dir : nullptr;
+        }
+        if (!home || !*home)
+            throw StoreError("settings store: no home folder (HOME and XDG_DATA_HOME are unset)");
+        base = std::string(home) + "/.local/share";
+    }
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return base + "/longhaul/progress.db";
+}
+
+int32_t SettingsStore::getInt(std::string_view key) {
+    bindKey(get_, key);
+    int rc = stepRetrying(get_);
+    int32_t value = 0;
+    if (rc == SQLITE_ROW)
+        value = clampToInt32(sqlite3_column_int64(get_, 0));
+    else if (rc != SQLITE_DONE)
+        Log::error("settings store " + path_ + ": could not read " + quoted(key) + ": " +
+                   reason(db_));
+    sqlite3_reset(get_);
+    return value;
+}
+
+void SettingsStore::setInt(std::string_view key, int32_t value) {
+    bindKey(set_, key);
+    sqlite3_bind_int64(set_, 2, value);
+    int rc = stepRetrying(set_);
+    if (rc != SQLITE_DONE)
+        Log::error("settings store " + path_ + ": could not save " + quoted(key) + " = " +
+                   std::to_string(value) + ": " + reason(db_));
+    sqlite3_reset(set_);
+}
+
+bool SettingsStore::hasKey(std::string_view key) {
+    bindKey(has_, key);
+    int rc = stepRetrying(has_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        Log::error("settings store " + path_ + ": could not read " + quoted(key) + ": " +
+                   reason(db_));
+    sqlite3_reset(has_);
+    return rc == SQLITE_ROW;
+}
+
+std::vector<std::pair<std::string, int32_t>> SettingsStore::all() {
+    std::vector<std::pair<std::string, int32_t>> out;
+    sqlite3_stmt* s = nullptr;
+    int rc =
+        sqlite3_prepare_v2(db_, "SELECT key, value FROM settings ORDER BY key", -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = stepRetrying(s); // only the first step waits for locks; later rows read one snapshot
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
+            const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            out.emplace_back(std::string(k ? k : "", sqlite3_column_bytes(s, 0)),
+                             clampToInt32(sqlite3_column_int64(s, 1)));
+        }
+    }
+    if (rc != SQLITE_DONE)
+        Log::error("settings store " + path_ + ": could not list the values: " + reason(db_));
+    sqlite3_finalize(s);
+    return out;
+}
+
+} // namespace lh

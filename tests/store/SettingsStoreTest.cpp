@@ -1,0 +1,513 @@
+#include "platform/store/SettingsStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/core/Log.h"
+
+namespace lh {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// A plain sqlite3 connection, as a player with the sqlite3 tool would use.
+class RawDb {
+  public:
+    explicit RawDb(const fs::path& p) {
+        EXPECT_EQ(sqlite3_open(p.c_str(), &db_), SQLITE_OK);
+        sqlite3_busy_timeout(db_, 5000);
+    }
+    ~RawDb() { sqlite3_close(db_); }
+    void exec(const std::string& sql) {
+        char* err = nullptr;
+        EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK)
+            << (err ? err : "") << " in " << sql;
+        sqlite3_free(err);
+    }
+    // First column of every row, joined by commas.
+    std::string query(const std::string& sql) {
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
+        std::string out;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            if (!out.empty()) out += ",";
+            const unsigned char* t = sqlite3_column_text(s, 0);
+            out += t ? reinterpret_cast<const char*>(t) : "NULL";
+        }
+        sqlite3_finalize(s);
+        return out;
+    }
+    sqlite3* get() { return db_; }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+// Runs body in a forked child and returns its wait status. The child never returns into the
+// test framework.
+int inChild(const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+size_t errorsMentioning(const std::string& text) {
+    return std::count_if(Log::lines().begin(), Log::lines().end(),
+                         [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+// The files next to path that were moved aside, by name.
+std::vector<fs::path> asideFiles(const fs::path& path) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(path.parent_path()))
+        if (e.path().filename().string().starts_with(path.filename().string() + ".corrupt-"))
+            out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class SettingsStoreTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = testing::TempDir() + "store-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        path_ = dir_ / "progress.db";
+        Log::clear();
+    }
+    void TearDown() override {
+        // Tests may leave read-only folders behind.
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all);
+        fs::remove_all(dir_);
+    }
+
+    fs::path dir_;
+    fs::path path_;
+};
+
+TEST_F(SettingsStoreTest, FreshStoreIsEmptyWithTheOneTable) {
+    SettingsStore store(path_);
+    EXPECT_EQ(store.getInt("coins"), 0);
+    EXPECT_FALSE(store.hasKey("coins"));
+    EXPECT_TRUE(store.all().empty());
+    EXPECT_TRUE(Log::lines().empty());
+
+    RawDb raw(path_);
+    EXPECT_EQ(raw.query("SELECT name FROM sqlite_master WHERE type = 'table'"), "settings");
+    EXPECT_EQ(raw.query("PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(SettingsStoreTest, ValuesRoundTripAndAreReadableWithSqlite) {
+    const std::vector<std::pair<std::string, int32_t>> cases = {
+        {"coins", 42}, {"debt", -7}, {"min", kMin},    {"max", kMax},
+        {"zero", 0},   {"", 5},      {"Level 3 ✓", 1}, {std::string("a\0b", 3), 9},
+    };
+    SettingsStore store(path_);
+    for (const auto& [k, v] : cases)
+        store.setInt(k, v);
+    for (const auto& [k, v] : cases) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(store.getInt(k), v);
+        EXPECT_TRUE(store.hasKey(k)); // even when the value is 0
+    }
+    EXPECT_EQ(store.getInt(std::string_view()), 5) << "a null view is the empty key";
+    EXPECT_FALSE(store.hasKey("COINS")) << "keys are case-sensitive";
+    EXPECT_FALSE(store.hasKey("a")) << "the embedded NUL is part of the key";
+
+    store.setInt("coins", -1);
+    EXPECT_EQ(store.getInt("coins"), -1);
+    EXPECT_EQ(store.all().size(), cases.size());
+    EXPECT_TRUE(Log::lines().empty());
+
+    RawDb raw(path_);
+    EXPECT_EQ(raw.query("SELECT value FROM settings WHERE key IN ('min', 'max') ORDER BY key"),
+              "2147483647,-2147483648");
+    EXPECT_EQ(raw.query("SELECT count(*) FROM settings WHERE key = 'coins'"), "1");
+}
+
+TEST_F(SettingsStoreTest, ReopenKeepsValuesAndSeesOutsideEdits) {
+    {
+        SettingsStore store(path_);
+        store.setInt("level", 3);
+        store.setInt("level", 4);
+    }
+    RawDb(path_).exec("INSERT INTO settings VALUES('seeded', 11)");
+    SettingsStore store(path_);
+    EXPECT_EQ(store.getInt("level"), 4);
+    EXPECT_EQ(store.getInt("seeded"), 11);
+}
+
+TEST_F(SettingsStoreTest, SetSurvivesSigkillRightAfterItReturns) {
+    int status = inChild([&] {
+        SettingsStore store(path_);
+        store.setInt("unlocked", 7);
+        kill(getpid(), SIGKILL);
+        return 1;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    SettingsStore store(path_);
+    EXPECT_EQ(store.getInt("unlocked"), 7);
+}
+
+TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
+    constexpr int kKeys = 150;
+    auto writer = [&](int id) {
+        return [&, id] {
+            SettingsStore store(path_);
+            for (int i = 0; i < kKeys; ++i) {
+                store.setInt("p" + std::to_string(id) + "-" + std::to_string(i), i * 10 + id);
+                store.setInt("shared", id);
+                if (store.getInt("p" + std::to_string(id) + "-" + std::to_string(i)) != i * 10 + id)
+                    return 3;
+            }
+            return Log::lines().empty() ? 0 : 2;
+        };
+    };
+    // Both start on a missing file, so creating it races too.
+    pid_t a = fork();
+    if (a == 0) _exit(writer(0)());
+    pid_t b = fork();
+    if (b == 0) _exit(writer(1)());
+    int sa = 0, sb = 0;
+    waitpid(a, &sa, 0);
+    waitpid(b, &sb, 0);
+    EXPECT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0) << sa;
+    EXPECT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0) << sb;
+
+    {
+        RawDb raw(path_);
+        EXPECT_EQ(raw.query("PRAGMA integrity_check"), "ok");
+    }
+    SettingsStore store(path_);
+    for (int id = 0; id < 2; ++id)
+        for (int i = 0; i < kKeys; ++i)
+            ASSERT_EQ(store.getInt("p" + std::to_string(id) + "-" + std::to_string(i)), i * 10 + id)
+                << id << " " << i;
+    EXPECT_EQ(store.all().size(), 2u * kKeys + 1);
+}
+
+// A real store file of several pages, cut in half.
+std::string truncatedStore(const fs::path& scratch) {
+    {
+        SettingsStore store(scratch.string());
+        for (int i = 0; i < 400; ++i)
+            store.setInt("a fairly long key number " + std::to_string(i), i);
+    }
+    std::string bytes = readBytes(scratch);
+    return bytes.substr(0, bytes.size() / 2);
+}
+
+std::string randomBytes() {
+    std::mt19937 rng(1234);
+    std::string s(8192, '\0');
+    for (char& c : s)
+        c = static_cast<char>(rng());
+    return s;
+}
+
+TEST_F(SettingsStoreTest, CorruptFileIsMovedAsideIntactAndReplaced) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"random bytes", randomBytes()},
+        {"text file", "coins=5\nlevel=3\n"},
+        {"truncated store", truncatedStore(dir_ / "scratch.db")},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path sub = dir_ / name;
+        fs::create_directory(sub);
+        const fs::path path = sub / "progress.db";
+        writeBytes(path, bytes);
+        writeBytes(path.string() + "-wal", "stale log");
+        Log::clear();
+
+        {
+            SettingsStore store(path);
+            EXPECT_EQ(store.getInt("coins"), 0);
+            store.setInt("coins", 1);
+            EXPECT_EQ(store.getInt("coins"), 1);
+        }
+        ASSERT_EQ(Log::lines().size(), 1u);
+        EXPECT_EQ(errorsMentioning(path.string() + " is unusable"), 1u) << Log::lines()[0];
+
+        // The store file and its sidecars, under one timestamped name, bytes untouched.
+        const auto aside = asideFiles(path);
+        ASSERT_FALSE(aside.empty());
+        const std::string moved = aside[0].string();
+        EXPECT_TRUE(std::regex_match(aside[0].filename().string(),
+                                     std::regex(R"(progress\.db\.corrupt-\d{8}-\d{6})")))
+            << moved;
+        EXPECT_TRUE(readBytes(moved) == bytes) << "bytes changed";
+        EXPECT_EQ(readBytes(moved + "-wal"), "stale log");
+        for (const auto& f : aside)
+            EXPECT_TRUE(f == moved || f == moved + "-wal" || f == moved + "-shm") << f;
+
+        // The fresh store is a normal one from now on.
+        Log::clear();
+        SettingsStore again(path);
+        EXPECT_EQ(again.getInt("coins"), 1);
+        EXPECT_TRUE(Log::lines().empty());
+    }
+}
+
+TEST_F(SettingsStoreTest, RepeatedCorruptionKeepsEveryCopy) {
+    for (int i = 0; i < 2; ++i) {
+        writeBytes(path_, "not a store " + std::to_string(i));
+        SettingsStore store(path_);
+    }
+    const auto aside = asideFiles(path_);
+    ASSERT_EQ(aside.size(), 2u);
+    EXPECT_NE(readBytes(aside[0]), readBytes(aside[1]));
+}
+
+TEST_F(SettingsStoreTest, ExistingDatabaseIsKeptOrMovedByTheShapeOfItsTable) {
+    static constexpr const char* kOtherTable =
+        "CREATE TABLE scores(x); INSERT INTO scores VALUES(1)";
+    struct Case {
+        const char* name;
+        const char* schema;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no settings table", kOtherTable, true},
+        {"lower-case types", "CREATE TABLE settings(key text primary key, value integer not null)",
+         true},
+        {"nullable value", "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER)", false},
+        {"other columns", "CREATE TABLE settings(k, v)", false},
+        {"extra column",
+         "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT)", false},
+        {"view",
+         "CREATE TABLE t(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+         "CREATE VIEW settings AS SELECT * FROM t",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path sub = dir_ / c.name;
+        fs::create_directory(sub);
+        const fs::path path = sub / "progress.db";
+        RawDb(path).exec(c.schema);
+        const std::string original = readBytes(path);
+        Log::clear();
+
+        {
+            SettingsStore store(path);
+            store.setInt("coins", 2);
+            EXPECT_EQ(store.getInt("coins"), 2);
+        }
+        const auto aside = asideFiles(path);
+        if (c.kept) {
+            EXPECT_TRUE(Log::lines().empty());
+            EXPECT_TRUE(aside.empty());
+            EXPECT_EQ(RawDb(path).query("SELECT value FROM settings"), "2");
+            if (c.schema == kOtherTable) {
+                EXPECT_EQ(RawDb(path).query("SELECT x FROM scores"), "1");
+            }
+        } else {
+            EXPECT_EQ(errorsMentioning("wrong shape"), 1u);
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_TRUE(readBytes(aside[0]) == original) << "bytes changed";
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, ValuesOutsideInt32AreClamped) {
+    const std::vector<std::pair<std::string, int32_t>> cases = {
+        {"2147483648", kMax},
+        {"-2147483649", kMin},
+        {"1099511627776", kMax},
+        {"9223372036854775807", kMax},
+        {"-9223372036854775808", kMin},
+        {"1e300", kMax}, // a real that no integer holds
+        {"-1e300", kMin},
+    };
+    {
+        RawDb raw(path_);
+        raw.exec("CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+        for (const auto& [text, expected] : cases)
+            raw.exec("INSERT INTO settings VALUES('" + text + "', " + text + ")");
+    }
+    SettingsStore store(path_);
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(store.getInt(text), expected) << text;
+    for (const auto& [key, value] : store.all())
+        EXPECT_EQ(value, std::find_if(cases.begin(), cases.end(), [&](auto& c) {
+                             return c.first == key;
+                         })->second);
+}
+
+TEST_F(SettingsStoreTest, UnopenablePathThrowsAndTouchesNothing) {
+    const fs::path isDir = dir_ / "is-a-dir";
+    fs::create_directories(isDir / "inside");
+    const fs::path fileParent = dir_ / "plain-file";
+    writeBytes(fileParent, "keep me");
+
+    for (const fs::path& path : {isDir, fileParent / "progress.db"}) {
+        SCOPED_TRACE(path);
+        try {
+            SettingsStore store(path);
+            ADD_FAILURE() << "opened";
+        } catch (const StoreError& e) {
+            EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(isDir / "inside"));
+    EXPECT_EQ(readBytes(fileParent), "keep me");
+    EXPECT_TRUE(asideFiles(isDir).empty());
+}
+
+TEST_F(SettingsStoreTest, NoWritePermissionThrowsAndKeepsProgress) {
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+    const fs::path locked = dir_ / "locked";
+    fs::create_directory(locked);
+    {
+        SettingsStore store((locked / "progress.db").string());
+        store.setInt("coins", 9);
+    }
+    const std::string before = readBytes(locked / "progress.db");
+    struct Case {
+        const char* name;
+        fs::path path;
+        fs::perms dirPerms;
+        fs::perms filePerms;
+    };
+    const Case cases[] = {
+        {"read-only folder, new file", locked / "new.db",
+         fs::perms::owner_read | fs::perms::owner_exec,
+         fs::perms::owner_read | fs::perms::owner_write},
+        {"read-only folder, existing file", locked / "progress.db",
+         fs::perms::owner_read | fs::perms::owner_exec,
+         fs::perms::owner_read | fs::perms::owner_write},
+        {"read-only file", locked / "progress.db", fs::perms::owner_all, fs::perms::owner_read},
+        {"unreadable file", locked / "progress.db", fs::perms::owner_all, fs::perms::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(locked / "progress.db", c.filePerms);
+        fs::permissions(locked, c.dirPerms);
+        EXPECT_THROW(SettingsStore store(c.path), StoreError);
+        fs::permissions(locked, fs::perms::owner_all);
+        fs::permissions(locked / "progress.db", fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_TRUE(readBytes(locked / "progress.db") == before) << "bytes changed";
+        EXPECT_TRUE(asideFiles(locked / "progress.db").empty());
+    }
+}
+
+TEST_F(SettingsStoreTest, FailedSetIsLoggedNotThrown) {
+    int status = inChild([&] {
+        SettingsStore store(path_);
+        store.setInt("kept", 1);
+        // Forbid the files from growing: the next commit cannot write its log, like a full disk.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{};
+        lim.rlim_cur = lim.rlim_max = fs::file_size(path_.string() + "-wal");
+        setrlimit(RLIMIT_FSIZE, &lim);
+        try {
+            store.setInt("lost", 2);
+        } catch (...) {
+            return 2;
+        }
+        return errorsMentioning("could not save \"lost\"") == 1 ? 0 : 3;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    SettingsStore store(path_);
+    EXPECT_EQ(store.getInt("kept"), 1);
+    EXPECT_FALSE(store.hasKey("lost"));
+    EXPECT_EQ(RawDb(path_).query("PRAGMA integrity_check"), "ok");
+}
+
+// Sets or unsets an environment variable for one scope.
+class EnvVar {
+  public:
+    EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvVar() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(SettingsStoreTest, DefaultPathFollowsXdgDataHome) {
+    struct Case {
+        std::optional<std::string> xdg;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/data/me", "/data/me/longhaul/progress.db"},
+        {"/data/me/", "/data/me/longhaul/progress.db"},
+        {"", "/home/me/.local/share/longhaul/progress.db"},
+        {std::nullopt, "/home/me/.local/share/longhaul/progress.db"},
+        {"relative/dir", "/home/me/.local/share/longhaul/progress.db"}, // invalid, ignored
+    };
+    EnvVar home("HOME", "/home/me");
+    for (const Case& c : cases) {
+        EnvVar xdg("XDG_DATA_HOME", c.xdg);
+        EXPECT_EQ(SettingsStore::defaultPath(), c.expected) << c.xdg.value_or("(unset)");
+    }
+}
+
+TEST_F(SettingsStoreTest, DefaultPathFoldersAreCreatedPrivate) {
+    EnvVar xdg("XDG_DATA_HOME", (dir_ / "data").string());
+    {
+        SettingsStore store(SettingsStore::defaultPath());
+        store.setInt("coins", 3);
+    }
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "data/longhaul/progress.db"));
+    struct stat st;
+    ASSERT_EQ(stat((dir_ / "data/longhaul").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+} // namespace
+} // namespace lh
