@@ -9,8 +9,9 @@ namespace lh::physics {
 
 namespace {
 
-// Bullet's default ray test against convex shapes is approximate and misses large boxes.
-constexpr unsigned kRayFlags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+// Bullet's default ray test against convex shapes is approximate and misses large boxes, and
+// its exact one is slow; boxes get an exact slab test instead (see rayTest below).
+constexpr unsigned kRayFlags = 0;
 
 // Object-level test: the layers of any of its colliders, triggers, the ignored body.
 bool passesObject(const QueryFilter& f, const btBroadphaseProxy* proxy) {
@@ -141,6 +142,78 @@ struct SweepCb : btCollisionWorld::ConvexResultCallback {
     }
 };
 
+// Exact ray against a box; no hit when the ray starts inside, like every other shape.
+bool rayBox(const btCollisionObject* obj, const btVector3& from, const btVector3& to,
+            btScalar& fraction, btVector3& normal) {
+    const auto* box = static_cast<const btBoxShape*>(obj->getCollisionShape());
+    btVector3 half = box->getHalfExtentsWithMargin();
+    const btTransform& t = obj->getWorldTransform();
+    btVector3 a = t.invXform(from), b = t.invXform(to), d = b - a;
+    btScalar enter = 0, leave = 1;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (a[i] < -half[i] || a[i] > half[i]) return false;
+            continue;
+        }
+        btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    if (axis < 0 || enter <= 0) return false; // starts inside
+    btVector3 n(0, 0, 0);
+    n[axis] = d[axis] > 0 ? -1 : 1;
+    fraction = enter;
+    normal = t.getBasis() * n;
+    return true;
+}
+
+// Broadphase walk that hands boxes to rayBox and everything else to Bullet.
+struct BroadRay : btBroadphaseRayCallback {
+    btCollisionWorld::RayResultCallback& result;
+    btVector3 from, to;
+    btTransform fromT, toT;
+    BroadRay(btCollisionWorld::RayResultCallback& r, const btVector3& a, const btVector3& b)
+        : result(r), from(a), to(b), fromT(btQuaternion::getIdentity(), a),
+          toT(btQuaternion::getIdentity(), b) {
+        btVector3 dir = (b - a).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(b - a);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == 0) return false;
+        if (!result.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const btCollisionShape* shape = obj->getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            btScalar f;
+            btVector3 n;
+            if (rayBox(obj, from, to, f, n) && f <= result.m_closestHitFraction) {
+                btCollisionWorld::LocalRayResult r(obj, nullptr, n, f);
+                result.addSingleResult(r, true);
+            }
+        } else {
+            btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(obj), shape,
+                                            obj->getWorldTransform(), result);
+        }
+        return true;
+    }
+};
+
+void rayTest(const WorldRec& w, const btVector3& from, const btVector3& to,
+             btCollisionWorld::RayResultCallback& cb) {
+    BroadRay ray(cb, from, to);
+    w.broadphase->rayTest(from, to, ray);
+}
+
 void checkRay(Vec3 direction, float maxDistance) {
     if (!std::isfinite(maxDistance) || maxDistance < 0)
         throw PhysicsError("maxDistance", "must be finite and >= 0");
@@ -152,7 +225,7 @@ void checkRay(Vec3 direction, float maxDistance) {
 RayQueryHit closestRay(const WorldRec& w, const btVector3& from, const btVector3& to,
                        const QueryFilter& f) {
     ClosestRay cb(f, from, to);
-    w.dyn->rayTest(from, to, cb);
+    rayTest(w, from, to, cb);
     if (cb.best.hit) cb.best.normal.safeNormalize();
     return cb.best;
 }
@@ -174,7 +247,7 @@ size_t PhysicsServer::raycastAll(WorldId id, Vec3 origin, Vec3 direction, float 
     out.clear();
     btVector3 from = toBt(origin), to = toBt(origin + direction.normalized() * maxDistance);
     AllRays cb(f, from, to, maxDistance, out);
-    w.dyn->rayTest(from, to, cb);
+    rayTest(w, from, to, cb);
     for (RayHit& h : out)
         h.normal = h.normal.normalized();
     std::sort(out.begin(), out.end(), [](const RayHit& a, const RayHit& b) {

@@ -63,9 +63,11 @@ TEST(PhysicsBody, DragFollowsTheDampingRulePerSubstep) {
         BodyId b = t.server.createBody(t.world, d);
         t.server.createCollider(t.world, ColliderDesc::sphere(0.5f), b);
         t.run(1.0f);
-        // 50 steps of 4 substeps of 5 ms: v *= 1 / (1 + drag * 0.005) each.
-        float expectLinear = 10 * std::pow(1 + c.drag * 0.005f, -200.0f);
-        float expectAngular = 2 * std::pow(1 + c.angularDrag * 0.005f, -200.0f);
+        // 50 steps of n substeps of h: v *= 1 / (1 + drag * h) each.
+        int n = t.server.lastSubstepCount(t.world);
+        float h = 0.02f / float(n);
+        float expectLinear = 10 * std::pow(1 + c.drag * h, -50.0f * float(n));
+        float expectAngular = 2 * std::pow(1 + c.angularDrag * h, -50.0f * float(n));
         EXPECT_NEAR(t.server.linearVelocity(b).x, expectLinear, 1e-3f) << "drag " << c.drag;
         EXPECT_NEAR(t.server.angularVelocity(b).y, expectAngular, 1e-3f) << "drag " << c.drag;
     }
