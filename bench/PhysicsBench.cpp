@@ -156,8 +156,20 @@ struct RawScene {
     }
 };
 
+float speedOf(const OurScene& s) {
+    return std::fabs(truckForwardSpeed(s.server, s.truck));
+}
+float speedOf(const RawScene& s) {
+    return std::fabs(s.vehicle->getCurrentSpeedKmHour()) / 3.6f;
+}
+
 template <class Scene> void stepScene(benchmark::State& state) {
     Scene scene;
+    // A parked or stuck truck would make the comparison meaningless.
+    if (speedOf(scene) < 4) {
+        state.SkipWithError("truck is not driving after warm-up");
+        return;
+    }
     long before = allocCount();
     long steps = 0;
     for (auto _ : state) {

@@ -50,6 +50,8 @@ struct BodyDesc {
     bool useGravity = true;
     Axes freezeRotation; ///< world axes the body may not rotate about
     Axes freezePosition; ///< world axes the body may not move along
+    /// Sweeps a sphere along fast motion so thin ground is not skipped. Bullet clamps only
+    /// convex shapes: it works for a body with one collider at its origin and no COM offset.
     bool continuousCollision = false;
     float ccdMotionThreshold = 0; ///< m moved per substep before CCD starts; 0 = from the colliders
     float ccdSweptSphereRadius = 0; ///< m; 0 = from the colliders
@@ -71,7 +73,10 @@ struct ColliderDesc {
     Pose pose;
     bool isTrigger = false;
     bool enabled = true;
+    /// Collisions filter per body (the union of its colliders' layers); queries filter per
+    /// collider.
     int layer = 0;
+    /// A body uses its first solid collider's friction and restitution for all of them.
     float friction = 0.6f;
     float restitution = 0;
     uint64_t userData = 0;
@@ -251,6 +256,11 @@ class PhysicsServer {
                                      float maxDistance, const QueryFilter& f = {}) const;
 
     // Raycast wheels on a dynamic body. Steer in degrees (positive turns right), torques in N·m.
+    // Each substep a wheel casts a ray along its suspension (never hitting its own body); the
+    // spring-damper and the motor push the chassis as forces at the contact; sideways grip,
+    // brake and rolling resistance are velocity rows in Bullet's solver bounded by grip × load,
+    // so a braked wheel holds exactly on a slope. The spring's reaction pushes a dynamic ground
+    // body; the tyre's friction reaction does not.
     WheelId addWheel(BodyId b, const WheelDesc& desc);
     void removeWheel(WheelId wh);
     bool isValid(WheelId wh) const;
