@@ -1,7 +1,10 @@
 #include "platform/PlatformTypes.h"
 
 #include "platform/animation/Animator.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Widgets.h"
 
 namespace lh {
@@ -15,6 +18,9 @@ void registerPlatformTypes() {
     r.add<Button>();
     r.add<Slider>();
     r.add<Animator>();
+    r.add<AudioSource>();
+    r.add<AudioListener>();
+    r.add<Camera>();
 }
 
 } // namespace lh

@@ -20,6 +20,7 @@ class Component;
 class SceneObject;
 class Routine;
 struct TemplateRef;
+struct MaterialRef;
 struct Binding;
 
 enum class FieldKind {
@@ -34,6 +35,7 @@ enum class FieldKind {
     ObjectRef,
     ComponentRef,
     TemplateRef,
+    Material,
     Binding,
     List
 };
@@ -51,6 +53,9 @@ template <> struct FieldTraits<Quat> { static constexpr FieldKind kind = FieldKi
 template <> struct FieldTraits<Color> { static constexpr FieldKind kind = FieldKind::Color; };
 template <> struct FieldTraits<TemplateRef> {
     static constexpr FieldKind kind = FieldKind::TemplateRef;
+};
+template <> struct FieldTraits<MaterialRef> {
+    static constexpr FieldKind kind = FieldKind::Material;
 };
 template <> struct FieldTraits<Binding> { static constexpr FieldKind kind = FieldKind::Binding; };
 template <> struct FieldTraits<Ref<SceneObject>> {

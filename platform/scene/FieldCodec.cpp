@@ -2,6 +2,7 @@
 
 #include "platform/core/Binding.h"
 #include "platform/core/Engine.h"
+#include "platform/render/Material.h"
 #include "platform/scene/SceneLibrary.h"
 
 namespace lh {
@@ -126,6 +127,17 @@ void readOne(FieldKind kind, const FieldInfo& f, void* addr, const json& v,
         *static_cast<TemplateRef*>(addr) = {name};
         break;
     }
+    case FieldKind::Material: {
+        if (v.is_null()) {
+            *static_cast<MaterialRef*>(addr) = {};
+            break;
+        }
+        if (!v.is_string()) expected("a material name or null", v);
+        if (v.get<std::string>().empty()) throw FieldError("a material name cannot be empty");
+        *static_cast<MaterialRef*>(addr) = {v.get<std::string>()};
+        Materials::get(v.get<std::string>()); // named in a scene: it exists from now on
+        break;
+    }
     case FieldKind::Binding: {
         if (!v.is_object() || !v.contains("call") || !v["call"].is_string())
             expected("a binding {\"target\", \"call\": \"Type.Operation\"}", v);
@@ -188,6 +200,10 @@ json writeOne(FieldKind kind, const FieldInfo& f, void* addr) {
     case FieldKind::TemplateRef: {
         auto& t = *static_cast<TemplateRef*>(addr);
         return t.empty() ? json(nullptr) : json(t.name);
+    }
+    case FieldKind::Material: {
+        auto& m = *static_cast<MaterialRef*>(addr);
+        return m.name.empty() ? json(nullptr) : json(m.name);
     }
     case FieldKind::Binding: {
         auto& b = *static_cast<Binding*>(addr);

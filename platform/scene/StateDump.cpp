@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/render/Material.h"
 #include "platform/scene/FieldCodec.h"
 
 namespace lh {
@@ -60,6 +61,9 @@ json dumpEngine(Engine& e) {
         for (const FieldInfo& f : t->fields)
             if (f.isStatic) statics[t->name + "." + f.name] = writeField(f, f.address(nullptr));
     j["statics"] = std::move(statics);
+    json materials = json::object();
+    for (auto& [name, m] : Materials::all()) materials[name] = m.mainTexture;
+    j["materials"] = std::move(materials);
     json objects = json::array();
     for (SceneObject* r : e.roots()) dumpTree(*r, objects);
     j["objects"] = std::move(objects);

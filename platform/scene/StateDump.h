@@ -13,7 +13,7 @@ class Component;
 
 nlohmann::json dumpObject(const SceneObject& o);
 nlohmann::json dumpComponent(Component& c);
-// time, scene, log, services and objects.
+// time, scene, log, services, materials (name -> main texture) and objects.
 nlohmann::json dumpEngine(Engine& e);
 
 } // namespace lh

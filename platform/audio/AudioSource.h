@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/Component.h"
+
+namespace lh {
+
+// A sound emitter. There is no mixer yet: every play and stop is recorded as an "audio" service
+// call (detail: the object path) so tests and the runner's dump can see what would be heard.
+class AudioSource : public Component {
+  public:
+    float volume = 1; ///< 0..1
+    float pitch = 1;
+    std::string clip; ///< clip name
+    bool loop = false;
+    bool playOnAwake = true; ///< plays each time the object becomes active
+    bool isPlaying = false;  ///< without clip lengths a played clip counts as playing until stopped
+
+    void onEnable() override;
+    void onDisable() override;
+
+    void play();
+    // Plays `oneShot` (or the own clip when empty) over whatever is playing; isPlaying is
+    // untouched.
+    void playOneShot(std::string oneShot);
+    void stop();
+
+    static void reflect(TypeBuilder<AudioSource>& b) {
+        b.field("volume", &AudioSource::volume)
+            .field("pitch", &AudioSource::pitch)
+            .field("clip", &AudioSource::clip)
+            .field("loop", &AudioSource::loop)
+            .field("playOnAwake", &AudioSource::playOnAwake)
+            .field("isPlaying", &AudioSource::isPlaying);
+        b.op("play", &AudioSource::play)
+            .op("playOneShot", &AudioSource::playOneShot)
+            .op("stop", &AudioSource::stop);
+    }
+};
+
+} // namespace lh

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace lh {
+
+// A surface look shared by every object that uses it. Materials are assets of the process, by
+// name: a texture assigned in one scene is still on the material after the next scene loads.
+struct Material {
+    std::string name;
+    std::string mainTexture; ///< texture name; empty: none
+};
+
+class Materials {
+  public:
+    // The material of that name, created (without a texture) the first time it is asked for.
+    static Material& get(std::string_view name);
+    static const std::map<std::string, Material, std::less<>>& all();
+};
+
+// A component field naming a material; scene files and dumps spell it as the name (or null).
+struct MaterialRef {
+    std::string name;
+
+    Material* get() const { return name.empty() ? nullptr : &Materials::get(name); }
+};
+
+} // namespace lh
