@@ -12,6 +12,8 @@
 #include "platform/input/Input.h"
 #include "platform/scene/SceneLibrary.h"
 #include "platform/scene/StateDump.h"
+#include "platform/services/Ads.h"
+#include "platform/services/App.h"
 #include "platform/store/Settings.h"
 #include "platform/store/SettingsStore.h"
 
@@ -82,6 +84,8 @@ int runHeadless(const Options& o) {
 
     Engine engine(lib);
     Input& input = engine.addModule<Input>();
+    engine.addModule<Ads>();
+    App& app = engine.addModule<App>();
     try {
         engine.loadSceneNow(scene);
     } catch (const SceneError& e) {
@@ -106,6 +110,7 @@ int runHeadless(const Options& o) {
                 else input.setKey(a->target, false);
             }
             taps.clear();
+            if (app.quitRequested) break; // the game asked to quit: the run ends with this frame
             if (!o.seconds && next == actions.size()) break;
         }
     } catch (const ScriptError& e) {

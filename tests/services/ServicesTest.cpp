@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "core/TempAssets.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/services/Ads.h"
+#include "platform/services/App.h"
+#include "platform/services/Url.h"
+
+namespace lh::test {
+namespace {
+
+class ServicesTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Log::clear(); }
+    TempAssets assets;
+    Engine engine{assets.library()};
+};
+
+TEST_F(ServicesTest, OnlyHttpsAddressesAreOpened) {
+    struct Case {
+        const char* address;
+        bool opens;
+    } cases[] = {
+        {"https://longhaul.example/privacy", true},
+        {"https://a.example", true},
+        {"http://longhaul.example/privacy", false},
+        {"HTTPS://longhaul.example/", false},
+        {"ftp://longhaul.example/", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"https://a.example/two words", false},
+        {"https://a.example/\nline", false},
+        {" https://a.example/", false},
+        {"", false},
+    };
+    for (auto& c : cases) {
+        Log::clear();
+        engine.services.clear();
+        EXPECT_EQ(Url::open(c.address), c.opens) << c.address;
+        EXPECT_EQ(engine.services.count("url", "open"), c.opens ? 1u : 0u) << c.address;
+        if (c.opens) {
+            EXPECT_EQ(engine.services.calls().back().detail, c.address);
+            EXPECT_TRUE(Log::lines().empty());
+        } else {
+            ASSERT_EQ(Log::lines().size(), 1u) << c.address;
+            EXPECT_NE(Log::lines()[0].find("only https"), std::string::npos) << Log::lines()[0];
+            EXPECT_EQ(Log::lines()[0].find('\n'), std::string::npos) << "one line";
+        }
+    }
+}
+
+TEST_F(ServicesTest, DestroyIfExistsOnlyDestroysABannerTheServiceHolds) {
+    Ads::destroyBottomLeftBannerIfExists();
+    Ads::destroyTopLeftBannerIfExists();
+    EXPECT_TRUE(engine.services.calls().empty()) << "nothing to destroy, nothing done";
+    Ads::showBottomLeftRectangle();
+    Ads::hideBottomLeftBanner();
+    EXPECT_TRUE(Ads::hasBottomLeftBanner()) << "a hidden banner still exists";
+    Ads::destroyBottomLeftBannerIfExists();
+    Ads::destroyBottomLeftBannerIfExists();
+    EXPECT_FALSE(Ads::hasBottomLeftBanner());
+    EXPECT_EQ(engine.services.count("ads", "destroyBottomLeftBanner"), 1u);
+    Ads::showTopLeftBanner();
+    Ads::destroyTopLeftBannerIfExists();
+    EXPECT_EQ(engine.services.count("ads", "destroyTopLeftBanner"), 1u);
+}
+
+TEST_F(ServicesTest, BannersBelongToTheirEngine) {
+    Ads::showBottomLeftRectangle();
+    {
+        TempAssets other;
+        Engine next(other.library());
+        EXPECT_FALSE(Ads::hasBottomLeftBanner()) << "a new engine is a new session";
+    }
+    EXPECT_TRUE(Ads::hasBottomLeftBanner());
+}
+
+TEST_F(ServicesTest, QuitIsRecordedAndRequested) {
+    EXPECT_FALSE(App::current().quitRequested);
+    App::quit();
+    EXPECT_TRUE(App::current().quitRequested);
+    EXPECT_EQ(engine.services.count("app", "quit"), 1u);
+}
+
+} // namespace
+} // namespace lh::test
