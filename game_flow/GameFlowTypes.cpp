@@ -1,9 +1,18 @@
 #include "game_flow/GameFlowTypes.h"
 
+#include "game_flow/CameraRotateAround.h"
+#include "game_flow/LoadAds.h"
 #include "game_flow/MenuUI__Managar.h"
+#include "game_flow/Unlock_Script.h"
 
 namespace lh {
 
-void registerGameFlowTypes() { TypeRegistry::get().add<MenuUI__Managar>(); }
+void registerGameFlowTypes() {
+    auto& r = TypeRegistry::get();
+    r.add<MenuUI__Managar>();
+    r.add<CameraRotateAround>();
+    r.add<LoadAds>();
+    r.add<Unlock_Script>();
+}
 
 } // namespace lh

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/store/SettingsStore.h"
+
+namespace lh::test {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// The game program, headless on the game's own assets, with a seeded progress store.
+class MenuRunnerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string t = (fs::temp_directory_path() / "lh-menu-run-XXXXXX").string();
+        dir = mkdtemp(t.data());
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void seed(std::initializer_list<std::pair<const char*, int>> values) {
+        SettingsStore s(dir + "/store.db");
+        for (auto& [k, v] : values)
+            s.setInt(k, v);
+    }
+    int run(const std::string& scriptFile, const std::string& extra) {
+        std::string cmd = std::string(LONGHAUL_BINARY) + " --headless --scene 2nd_Scene --assets " +
+                          LONGHAUL_ASSETS_DIR + " --store " + dir + "/store.db --script " +
+                          scriptFile + " --dump " + dir + "/out.json " + extra + " 2>" + dir +
+                          "/err.txt";
+        int status = std::system(cmd.c_str());
+        if (fs::exists(dir + "/out.json")) dump = json::parse(std::ifstream(dir + "/out.json"));
+        std::ifstream e(dir + "/err.txt");
+        err.assign(std::istreambuf_iterator<char>(e), {});
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string dir;
+    json dump;
+    std::string err;
+};
+
+// Play, buy truck 2 with 600 coins, select it, mode one, level 2: the gameplay scene after 3 s.
+// Level 2 is opened in the seed so its button can be clicked.
+TEST_F(MenuRunnerTest, FromTheMenuToLevelTwo) {
+    seed({{"Coin", 600}, {"levels", 2}});
+    ASSERT_EQ(run(LONGHAUL_SCRIPTS_DIR "/menu_to_level2.json", "--seconds 6.5"), 0) << err;
+    const json& before = dump["snapshots"]["justBeforeThreeSeconds"];
+    EXPECT_EQ(before["scene"]["name"], "2nd_Scene");
+    EXPECT_EQ(dump["scene"]["name"], "3rd_Scene");
+    EXPECT_EQ(dump["scene"]["index"], 1);
+    EXPECT_EQ(dump["selections"]["level_No"], 2);
+    EXPECT_EQ(dump["selections"]["Mode_No"], 1);
+    EXPECT_EQ(dump["selections"]["BranticTruck_No"], 2);
+    EXPECT_EQ(dump["store"], (json{{"Coin", 100}, {"Truck1", 1}, {"levels", 2}}));
+    EXPECT_EQ(dump["materials"]["TruckMat"], "truck2_paint");
+    EXPECT_TRUE(dump["log"].empty()) << dump["log"];
+}
+
+TEST_F(MenuRunnerTest, QuittingEndsTheRunWithThatFrame) {
+    std::ofstream(dir + "/quit.json")
+        << R"([{"at": 0.5, "click": "Canvas/Main_Panel/Exit"}, {"at": 1, "click": "Canvas/Quit_Panel/Yes"}])";
+    ASSERT_EQ(run(dir + "/quit.json", "--seconds 10"), 0) << err;
+    size_t quits = 0;
+    for (auto& c : dump["services"])
+        quits += c["service"] == "app" && c["call"] == "quit";
+    EXPECT_EQ(quits, 1u);
+    // The click lands in the frame after 1 s; the run ends with that frame.
+    EXPECT_NEAR(dump["time"]["unscaled"].get<double>(), 1.0 + 1.0 / 60, 1e-3);
+}
+
+} // namespace
+} // namespace lh::test
