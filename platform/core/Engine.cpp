@@ -469,6 +469,15 @@ void applyFields(Engine::Staging& s) {
             }
         }
     }
+    // After every field, so a check may look at the object's other components.
+    for (auto& p : s.pending) {
+        const TypeInfo& t = *p.desc->type;
+        if (!t.validate) continue;
+        std::string problem = t.validate(*p.comp);
+        if (!problem.empty())
+            throw SceneError(p.file + ": " + p.path + ": " + t.name +
+                             (problem[0] == ':' ? "" : ".") + problem);
+    }
 }
 
 } // namespace

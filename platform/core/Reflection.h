@@ -117,6 +117,9 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    // Checks beyond field types, run by the scene loader once every field is set. Returns
+    // "<field>: <problem>" (or ": <problem>" for the component as a whole); empty when fine.
+    std::function<std::string(Component&)> validate;
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
@@ -250,6 +253,25 @@ public:
         info_.ops.push_back({std::move(name), ArgKind::None, [fn](Component& c, const Arg&) {
                                  detail::startRoutineOn(c, (static_cast<T&>(c).*fn)());
                              }});
+        return *this;
+    }
+
+    // A field of a plain struct member (a block of settings), listed flat under its own name.
+    template <class S, class F> TypeBuilder& field(std::string name, S T::*block, F S::*member) {
+        FieldInfo f;
+        f.name = std::move(name);
+        detail::fillFieldKinds<F>(f);
+        f.address = [block, member](Component* c) -> void* {
+            return &(static_cast<T*>(c)->*block.*member);
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    TypeBuilder& validate(std::function<std::string(T&)> check) {
+        info_.validate = [check = std::move(check)](Component& c) {
+            return check(static_cast<T&>(c));
+        };
         return *this;
     }
 

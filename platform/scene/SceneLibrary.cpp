@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/physics/Layers.h"
 #include "platform/scene/SceneData.h"
 
 #ifndef LONGHAUL_ASSETS_DIR
@@ -170,19 +171,18 @@ struct Parser {
 };
 
 std::map<std::string, int, std::less<>> readLayers(const std::string& dir) {
-    std::map<std::string, int, std::less<>> m;
     std::string path = dir + "/layers.json";
-    if (!fs::exists(path)) return m;
-    json j = readJsonFile(path);
-    if (j.is_object() && j.contains("layers")) j = j["layers"];
-    if (j.is_array()) {
-        for (size_t i = 0; i < j.size() && i < 32; ++i)
-            if (j[i].is_string() && !j[i].get<std::string>().empty())
-                m[j[i].get<std::string>()] = int(i);
-    } else if (j.is_object()) {
-        for (auto& [k, v] : j.items())
-            if (v.is_number_integer()) m[k] = v.get<int>();
+    physics::LayerTable table;
+    if (fs::exists(path)) {
+        try {
+            table = physics::LayerTable::load(path);
+        } catch (const physics::PhysicsError& e) {
+            throw SceneError(path + ": " + e.what());
+        }
     }
+    std::map<std::string, int, std::less<>> m;
+    for (int i = 0; i < physics::kLayerCount; ++i)
+        if (!table.name(i).empty()) m[table.name(i)] = i;
     return m;
 }
 
