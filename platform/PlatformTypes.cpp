@@ -4,6 +4,9 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Widgets.h"
 
@@ -21,6 +24,9 @@ void registerPlatformTypes() {
     r.add<AudioSource>();
     r.add<AudioListener>();
     r.add<Camera>();
+    r.add<Rigidbody>();
+    r.add<Collider>();
+    r.add<WheelCollider>();
 }
 
 } // namespace lh

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "platform/core/Module.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/PhysicsServer.h"
+
+namespace lh {
+
+class Collider;
+class Component;
+class Rigidbody;
+class WheelCollider;
+struct Collision;
+
+// The engine's physics: owns the world, keeps it in step with the physics components, moves
+// bodies' objects after each step and delivers trigger and collision hooks.
+//
+// Components join when enabled and leave when disabled, deactivated or destroyed; the world is
+// built from them lazily, before the next step or query. When a collider leaves, every pair it
+// was in ends at once: sides that are still active get onTriggerExit, a deactivated or
+// destroyed side gets nothing (its components are no longer running).
+class PhysicsModule : public Module {
+  public:
+    // Layer names from the current engine's assets folder (layers.json), when it has one.
+    PhysicsModule();
+    explicit PhysicsModule(physics::LayerTable layers);
+    ~PhysicsModule() override;
+
+    // The current engine's module; added to it when missing.
+    static PhysicsModule& current();
+    static PhysicsModule* find(); // null when the current engine has none
+
+    physics::PhysicsServer& server() { return server_; }
+    physics::WorldId world() const { return world_; }
+    const physics::LayerTable& layers() const { return layers_; }
+
+    // Builds what joined or left since the last step.
+    void sync();
+
+    void join(Rigidbody& rb);
+    void leave(Rigidbody& rb);
+    void join(Collider& c);
+    void leave(Collider& c);
+    void join(WheelCollider& w);
+    void leave(WheelCollider& w);
+    // Pushes a velocity that game code wrote to Rigidbody::velocity into the world now.
+    void applyVelocity(Rigidbody& rb);
+
+    // The component behind a handle of this world; null if it has none (any more).
+    Collider* collider(physics::ColliderId id) const;
+    Rigidbody* rigidbody(physics::BodyId id) const;
+
+    void fixedStep(float dt) override;
+    void afterFixedStep() override;
+    void componentRemoved(Component& c) override;
+    void sceneUnloaded() override;
+
+  private:
+    // A touching pair, remembered per collider so that a collider leaving ends its pairs.
+    struct Contact {
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        physics::ColliderId ia, ib;
+        bool trigger = false;
+        bool unconfirmed = false; // a side was rebuilt: it ends unless the world reports it again
+        uint64_t rebuiltAt = 0;   // step count when it became unconfirmed
+    };
+    enum class Hook { TriggerEnter, TriggerExit, CollisionEnter, CollisionStay };
+
+    Rigidbody* bodyFor(SceneObject& o) const;
+    void buildBody(Rigidbody& rb);
+    void dropBody(Rigidbody& rb);
+    void buildCollider(Collider& c);
+    void dropCollider(Collider& c);
+    void rebuildCollider(Collider& c);
+    void promote(Collider& c, const physics::Pose& to);
+    void buildWheel(WheelCollider& w);
+    void dropWheel(WheelCollider& w);
+    void prepareBody(Rigidbody& rb);
+    void prepareCollider(Collider& c);
+    void prepareWheel(WheelCollider& w);
+    void readBody(Rigidbody& rb);
+    void readWheel(WheelCollider& w);
+
+    Contact* findContact(const Collider* a, const Collider* b);
+    void forgetTable(Collider& c);
+    void markRebuilt(Collider& c);
+    void endContacts(Collider& c);
+    void endPair(physics::ColliderId a, physics::ColliderId b);
+    void beginPair(physics::ColliderId a, physics::ColliderId b, bool trigger,
+                   const physics::CollisionEvent* ev);
+    void stayPair(const physics::CollisionEvent& ev);
+    void deliverEvents();
+    void renewWorld();
+    void deliver(Collider& self, Collider& other, Hook hook, const Collision* col);
+    void deliverTo(SceneObject& target, Collider& other, Hook hook, const Collision* col);
+
+    physics::LayerTable layers_;
+    physics::PhysicsServer server_;
+    physics::WorldId world_;
+    std::vector<Rigidbody*> bodies_;     // joined, in joining order
+    std::vector<Collider*> colliders_;   // joined, in joining order
+    std::vector<WheelCollider*> wheels_; // joined, in joining order
+    std::vector<Collider*> colliderAt_;  // by handle index
+    std::vector<Rigidbody*> bodyAt_;     // by handle index
+    std::vector<Contact> contacts_;
+    std::vector<Contact> ending_;       // scratch of the step's unconfirmed pairs
+    std::vector<Rigidbody*> newBodies_; // scratch of sync
+    std::vector<physics::ColliderId> overlapIds_;
+    std::deque<std::vector<Component*>> targets_; // per dispatch depth: hooks may dispatch again
+    size_t depth_ = 0;
+    uint64_t steps_ = 0;
+    uint32_t sceneGeneration_ = 0;
+    bool dirty_ = false;
+    bool dispatching_ = false;
+    bool worldStale_ = false;
+    Vec3 gravity_{0, -9.81f, 0}; // kept when the world is rebuilt for a new scene
+
+    friend class Physics;
+};
+
+} // namespace lh

@@ -1,0 +1,109 @@
+#include "platform/physics/Rigidbody.h"
+
+#include "platform/core/SceneObject.h"
+#include <cmath>
+#include <cstdio>
+
+#include "platform/physics/PhysicsModule.h"
+
+namespace lh {
+
+namespace {
+
+// The module with the body in its world, or null while the body is not (yet) in one.
+PhysicsModule* inWorld(Rigidbody& rb) {
+    if (!rb.link.joined) return nullptr;
+    PhysicsModule* m = PhysicsModule::find();
+    if (!m) return nullptr;
+    m->sync();
+    if (!rb.link.id) return nullptr;
+    m->applyVelocity(rb); // a velocity written just before a force is not lost
+    return m;
+}
+
+std::string num(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", double(v));
+    return buf;
+}
+
+std::string nonNegative(const char* field, float v) {
+    if (v >= 0 && std::isfinite(v)) return {};
+    return std::string(field) + ": must be >= 0, got " + num(v);
+}
+
+} // namespace
+
+void Rigidbody::addForce(Vec3 force, ForceMode mode) {
+    if (PhysicsModule* m = inWorld(*this)) m->server().addForce(link.id, force, mode);
+}
+
+void Rigidbody::addTorque(Vec3 torque, ForceMode mode) {
+    if (PhysicsModule* m = inWorld(*this)) m->server().addTorque(link.id, torque, mode);
+}
+
+void Rigidbody::addForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) {
+    if (PhysicsModule* m = inWorld(*this))
+        m->server().addForceAtPosition(link.id, force, worldPoint, mode);
+}
+
+void Rigidbody::setKinematic(bool on) {
+    isKinematic = on;
+}
+
+void Rigidbody::wakeUp() {
+    if (PhysicsModule* m = inWorld(*this)) m->server().wakeUp(link.id);
+    sleeping = false;
+}
+
+void Rigidbody::sleep() {
+    if (PhysicsModule* m = inWorld(*this)) {
+        m->server().sleep(link.id);
+        sleeping = m->server().isSleeping(link.id);
+        velocity = link.velocity = {};
+        angularVelocity = link.angularVelocity = {};
+    }
+}
+
+Vec3 Rigidbody::pointVelocity(Vec3 worldPoint) const {
+    PhysicsModule* m = link.id ? PhysicsModule::find() : nullptr;
+    return m ? m->server().pointVelocity(link.id, worldPoint) : velocity;
+}
+
+void Rigidbody::onEnable() {
+    PhysicsModule::current().join(*this);
+}
+
+void Rigidbody::onDisable() {
+    if (PhysicsModule* m = PhysicsModule::find()) m->leave(*this);
+}
+
+void Rigidbody::reflect(TypeBuilder<Rigidbody>& b) {
+    b.field("mass", &Rigidbody::mass)
+        .field("drag", &Rigidbody::drag)
+        .field("angularDrag", &Rigidbody::angularDrag)
+        .field("useGravity", &Rigidbody::useGravity)
+        .field("isKinematic", &Rigidbody::isKinematic)
+        .field("freezePositionX", &Rigidbody::freezePositionX)
+        .field("freezePositionY", &Rigidbody::freezePositionY)
+        .field("freezePositionZ", &Rigidbody::freezePositionZ)
+        .field("freezeRotationX", &Rigidbody::freezeRotationX)
+        .field("freezeRotationY", &Rigidbody::freezeRotationY)
+        .field("freezeRotationZ", &Rigidbody::freezeRotationZ)
+        .field("centerOfMass", &Rigidbody::centerOfMass)
+        .field("continuousCollision", &Rigidbody::continuousCollision)
+        .field("velocity", &Rigidbody::velocity)
+        .field("angularVelocity", &Rigidbody::angularVelocity)
+        .field("sleeping", &Rigidbody::sleeping);
+    b.op("setKinematic", &Rigidbody::setKinematic)
+        .op("wakeUp", &Rigidbody::wakeUp)
+        .op("sleep", &Rigidbody::sleep);
+    b.validate([](Rigidbody& rb) -> std::string {
+        if (!(rb.mass > 0) || !std::isfinite(rb.mass))
+            return "mass: must be > 0, got " + num(rb.mass);
+        if (auto p = nonNegative("drag", rb.drag); !p.empty()) return p;
+        return nonNegative("angularDrag", rb.angularDrag);
+    });
+}
+
+} // namespace lh

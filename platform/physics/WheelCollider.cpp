@@ -1,0 +1,94 @@
+#include "platform/physics/WheelCollider.h"
+
+#include "platform/core/SceneObject.h"
+#include <cmath>
+#include <cstdio>
+
+#include "platform/physics/PhysicsModule.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace lh {
+
+namespace {
+
+std::string num(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", double(v));
+    return buf;
+}
+
+} // namespace
+
+std::string WheelCollider::problem() const {
+    auto positive = [](const char* field, float v) -> std::string {
+        if (v > 0 && std::isfinite(v)) return {};
+        return std::string(field) + ": must be > 0, got " + num(v);
+    };
+    auto nonNegative = [](const char* field, float v) -> std::string {
+        if (v >= 0 && std::isfinite(v)) return {};
+        return std::string(field) + ": must be >= 0, got " + num(v);
+    };
+    for (std::string p :
+         {positive("radius", radius), positive("suspensionDistance", suspensionDistance),
+          nonNegative("suspensionTravel", suspensionTravel), positive("spring", spring),
+          nonNegative("damper", damper), nonNegative("forwardFriction", forwardFriction),
+          nonNegative("sidewaysFriction", sidewaysFriction),
+          nonNegative("rollingResistance", rollingResistance)})
+        if (!p.empty()) return p;
+    if (suspensionTravel > suspensionDistance)
+        return "suspensionTravel: must not exceed suspensionDistance (" + num(suspensionDistance) +
+               ")";
+    return {};
+}
+
+physics::WheelDesc WheelCollider::describe(const physics::Pose& mount) const {
+    physics::WheelDesc d;
+    d.attachment = mount.position;
+    d.direction = mount.rotation * Vec3::down();
+    d.axle = mount.rotation * Vec3::right();
+    d.radius = radius;
+    d.suspensionRestLength = suspensionDistance;
+    d.suspensionTravel = suspensionTravel;
+    d.stiffness = spring;
+    d.damping = damper;
+    d.forwardFriction = forwardFriction;
+    d.sidewaysFriction = sidewaysFriction;
+    d.rollingResistance = rollingResistance;
+    return d;
+}
+
+void WheelCollider::onEnable() {
+    PhysicsModule::current().join(*this);
+}
+
+void WheelCollider::onDisable() {
+    if (PhysicsModule* m = PhysicsModule::find()) m->leave(*this);
+}
+
+void WheelCollider::reflect(TypeBuilder<WheelCollider>& b) {
+    b.field("center", &WheelCollider::center)
+        .field("radius", &WheelCollider::radius)
+        .field("suspensionDistance", &WheelCollider::suspensionDistance)
+        .field("suspensionTravel", &WheelCollider::suspensionTravel)
+        .field("spring", &WheelCollider::spring)
+        .field("damper", &WheelCollider::damper)
+        .field("forwardFriction", &WheelCollider::forwardFriction)
+        .field("sidewaysFriction", &WheelCollider::sidewaysFriction)
+        .field("rollingResistance", &WheelCollider::rollingResistance)
+        .field("visual", &WheelCollider::visual)
+        .field("motorTorque", &WheelCollider::motorTorque)
+        .field("brakeTorque", &WheelCollider::brakeTorque)
+        .field("steerAngle", &WheelCollider::steerAngle)
+        .field("isGrounded", &WheelCollider::isGrounded)
+        .field("rpm", &WheelCollider::rpm)
+        .field("load", &WheelCollider::load)
+        .field("forwardSpeed", &WheelCollider::forwardSpeed);
+    b.validate([](WheelCollider& w) -> std::string {
+        if (std::string p = w.problem(); !p.empty()) return p;
+        if (!w.object().getComponentInParent<Rigidbody>())
+            return ": needs a Rigidbody on its object or a parent";
+        return {};
+    });
+}
+
+} // namespace lh
