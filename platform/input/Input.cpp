@@ -1,10 +1,70 @@
 #include "platform/input/Input.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/scene/SceneLibrary.h"
 
 namespace lh {
+
+Input::Input() {
+    if (!Engine::exists()) return;
+    std::string path = Engine::current().library().assetsDir() + "/input.json";
+    if (std::filesystem::exists(path)) loadBindings(path);
+}
+
+void Input::bindKeys(std::string_view name, std::vector<std::string> positive,
+                     std::vector<std::string> negative) {
+    std::erase_if(bindings_, [&](const KeyBinding& b) { return b.name == name; });
+    bindings_.push_back({std::string(name), std::move(positive), std::move(negative)});
+}
+
+void Input::loadBindings(const std::string& path) {
+    using nlohmann::json;
+    std::ifstream in(path);
+    json j = json::parse(in, nullptr, false);
+    auto bad = [&](const std::string& what) { Log::error(path + ": " + what); };
+    if (j.is_discarded() || !j.is_object()) return bad("expected an object of input names");
+    for (auto& [name, keys] : j.items()) {
+        std::vector<std::string> lists[2];
+        const char* sides[2] = {"positive", "negative"};
+        bool ok = keys.is_object();
+        for (int i = 0; ok && i < 2; ++i) {
+            if (!keys.contains(sides[i])) continue;
+            ok = keys[sides[i]].is_array();
+            for (auto& k : keys[sides[i]]) {
+                ok = ok && k.is_string();
+                if (k.is_string()) lists[i].push_back(k.get<std::string>());
+            }
+        }
+        if (!ok) {
+            bad(name + ": expected {\"positive\": [key names], \"negative\": [key names]}");
+            continue;
+        }
+        bindKeys(name, std::move(lists[0]), std::move(lists[1]));
+    }
+}
+
+const Input::KeyBinding* Input::binding(std::string_view name) const {
+    for (auto& b : bindings_)
+        if (b.name == name) return &b;
+    return nullptr;
+}
+
+float Input::keyValue(std::string_view name) const {
+    const KeyBinding* b = binding(name);
+    if (!b) return 0;
+    auto held = [&](const std::vector<std::string>& keys) {
+        for (auto& k : keys)
+            if (const State* s = find(keys_, k); s && s->value != 0) return true;
+        return false;
+    };
+    return (held(b->positive) ? 1.0f : 0.0f) - (held(b->negative) ? 1.0f : 0.0f);
+}
 
 Input& Input::current() {
     Engine& e = Engine::current();
@@ -52,17 +112,29 @@ void Input::endOfFrame() {
 }
 
 float Input::getAxis(std::string_view n) {
-    const State* s = current().find(current().inputs_, n);
-    return s ? s->value : 0;
+    const Input& in = current();
+    const State* s = in.find(in.inputs_, n);
+    if (s && s->value != 0) return s->value;
+    return in.keyValue(n);
 }
 bool Input::getButton(std::string_view n) { return getAxis(n) != 0; }
 bool Input::getButtonDown(std::string_view n) {
-    const State* s = current().find(current().inputs_, n);
-    return s && s->down;
+    const Input& in = current();
+    const State* s = in.find(in.inputs_, n);
+    if (s && s->down) return true;
+    if (const KeyBinding* b = in.binding(n))
+        for (auto& k : b->positive)
+            if (const State* ks = in.find(in.keys_, k); ks && ks->down) return true;
+    return false;
 }
 bool Input::getButtonUp(std::string_view n) {
-    const State* s = current().find(current().inputs_, n);
-    return s && s->up;
+    const Input& in = current();
+    const State* s = in.find(in.inputs_, n);
+    if (s && s->up) return true;
+    if (const KeyBinding* b = in.binding(n))
+        for (auto& k : b->positive)
+            if (const State* ks = in.find(in.keys_, k); ks && ks->up) return true;
+    return false;
 }
 bool Input::getKey(std::string_view k) {
     const State* s = current().find(current().keys_, k);

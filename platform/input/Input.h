@@ -14,6 +14,9 @@ namespace lh {
 // Device backends and the headless runner write states; down/up flags last one frame.
 class Input : public Module {
 public:
+    // Reads the key bindings of the current engine's assets folder (input.json), if it has one.
+    Input();
+
     static Input& current(); // the current engine's input
 
     // Readers.
@@ -36,6 +39,14 @@ public:
     bool isKnown(std::string_view name) const;
     void declare(std::string_view name);
 
+    // Keys that drive a named input as well: an axis reads +1 while one of its positive keys is
+    // held and -1 for a negative one (a value set by name wins); a button is held with any key.
+    void bindKeys(std::string_view name, std::vector<std::string> positive,
+                  std::vector<std::string> negative = {});
+    // {"Vertical": {"positive": ["W", "UpArrow"], "negative": ["S", "DownArrow"]}, ...}; a
+    // malformed file is logged and its bindings skipped.
+    void loadBindings(const std::string& path);
+
     void endOfFrame() override;
 
 private:
@@ -47,6 +58,13 @@ private:
     State* find(std::vector<State>& v, std::string_view n);
     const State* find(const std::vector<State>& v, std::string_view n) const;
     void set(std::vector<State>& v, std::string_view n, float value);
+    struct KeyBinding {
+        std::string name;
+        std::vector<std::string> positive, negative;
+    };
+    const KeyBinding* binding(std::string_view name) const;
+    float keyValue(std::string_view name) const;
+    std::vector<KeyBinding> bindings_;
 
     std::vector<State> inputs_;
     std::vector<State> keys_;

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "core/TempAssets.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+
+namespace lh::test {
+namespace {
+
+TEST(InputKeyBindings, KeysDriveNamedAxesAndButtons) {
+    TempAssets assets;
+    assets.write("input.json", R"({
+      "Vertical": {"positive": ["W", "UpArrow"], "negative": ["S"]},
+      "Brake": {"positive": ["Space"]}})");
+    Engine e(assets.library(R"({"scenes": []})"));
+    Input& in = e.addModule<Input>();
+    struct Case {
+        const char* what;
+        std::vector<const char*> keys;
+        float vertical;
+    } cases[] = {
+        {"nothing held", {}, 0},
+        {"a positive key", {"W"}, 1},
+        {"its other key", {"UpArrow"}, 1},
+        {"a negative key", {"S"}, -1},
+        {"both directions cancel", {"W", "S"}, 0},
+        {"an unbound key", {"Q"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* k : c.keys)
+            in.setKey(k, true);
+        EXPECT_EQ(Input::getAxis("Vertical"), c.vertical);
+        EXPECT_EQ(Input::getButton("Vertical"), c.vertical != 0);
+        for (const char* k : c.keys)
+            in.setKey(k, false);
+    }
+    in.setValue("Vertical", 0.5f);
+    in.setKey("S", true);
+    EXPECT_EQ(Input::getAxis("Vertical"), 0.5f) << "a value set by name wins";
+    in.setKey("Space", true);
+    EXPECT_TRUE(Input::getButton("Brake"));
+    EXPECT_TRUE(Input::getButtonDown("Brake"));
+    in.endOfFrame();
+    EXPECT_FALSE(Input::getButtonDown("Brake")) << "down lasts one frame";
+    EXPECT_TRUE(Input::getButton("Brake"));
+}
+
+TEST(InputKeyBindings, AMalformedEntryIsLoggedAndSkipped) {
+    Log::clear();
+    TempAssets assets;
+    assets.write("input.json",
+                 R"({"Vertical": {"positive": "W"}, "Brake": {"positive": ["Space"]}})");
+    Engine e(assets.library(R"({"scenes": []})"));
+    Input& in = e.addModule<Input>();
+    in.setKey("W", true);
+    in.setKey("Space", true);
+    EXPECT_EQ(Input::getAxis("Vertical"), 0.0f);
+    EXPECT_TRUE(Input::getButton("Brake"));
+    ASSERT_EQ(Log::lines().size(), 1u);
+    EXPECT_NE(Log::lines()[0].find("input.json: Vertical"), std::string::npos) << Log::lines()[0];
+}
+
+} // namespace
+} // namespace lh::test
