@@ -483,8 +483,10 @@ void applyFields(Engine::Staging& s) {
 } // namespace
 
 // Attaches staged objects to the scene and runs creation hooks in execution order.
-void Engine::awaken(SceneObject& root) {
-    std::vector<SceneObject*> stack{&root};
+void Engine::awaken(const std::vector<SceneObject*>& roots) {
+    // Every object joins first, so that creation hooks can switch on objects of other roots and
+    // the execution order holds across the whole scene.
+    std::vector<SceneObject*> stack(roots.rbegin(), roots.rend());
     std::vector<Component*> created;
     while (!stack.empty()) {
         SceneObject* o = stack.back();
@@ -531,7 +533,7 @@ void Engine::commitScene(Staging& s, const std::string& name) {
         roots_.push_back(r);
         r->refreshActive(true);
     }
-    for (SceneObject* r : s.roots) awaken(*r);
+    awaken(s.roots);
 }
 
 SceneObject* Engine::instantiate(const TemplateRef& t, Vec3 position, Quat rotation,
@@ -550,7 +552,7 @@ SceneObject* Engine::instantiate(const TemplateRef& t, Vec3 position, Quat rotat
         roots_.push_back(root);
         if (parent) root->setParent(parent, true);
         root->refreshActive(parent ? parent->activeInHierarchy_ : true);
-        awaken(*root);
+        awaken({root});
         return root;
     } catch (const SceneError& e) {
         Log::error(std::string("template not instantiated: ") + e.what());

@@ -118,7 +118,7 @@ private:
     void commitScene(Staging& s, const std::string& name);
     static SceneObject* stage(Staging& s, const ObjectDesc& d, SceneObject* parent,
                               SceneObject* base, const std::string& parentPath);
-    void awaken(SceneObject& root);
+    void awaken(const std::vector<SceneObject*>& roots);
     void destroyTree(SceneObject& o, bool detach);
     void freeDestroyed();
     bool pointerEventsEnabled() const;

@@ -74,6 +74,26 @@ TEST_F(EngineTest, DeactivationDisablesSubtreeAndStartWaitsForActivation) {
     EXPECT_EQ(events(), (std::vector<std::string>{"k.onDisable"}));
 }
 
+TEST_F(EngineTest, CreationHookMayActivateAnObjectOfALaterRoot) {
+    class Activator : public Component {
+    public:
+        void awake() override { engine().find("Later")->setActive(true); }
+    };
+    Engine e(assets.scene("S", R"({"objects": [
+      {"name": "First"},
+      {"name": "Later", "active": false, "components": [{"type": "Probe", "label": "later"}]}]})")
+                 .library());
+    TypeRegistry::get().add<Activator>();
+    assets.write("scenes/S.json", R"({"objects": [
+      {"name": "First", "components": [{"type": "Activator"}]},
+      {"name": "Later", "active": false, "components": [{"type": "Probe", "label": "later"}]}]})");
+    e.loadSceneNow("S");
+    EXPECT_TRUE(e.find("Later")->activeInHierarchy());
+    EXPECT_EQ(only("later.awake").size(), 1u);
+    e.tick(kFrame);
+    EXPECT_EQ(only("later.start").size(), 1u);
+}
+
 TEST_F(EngineTest, RoutinesAndDelayedCallsFollowScaledTime) {
     Engine e(assets.scene("S", kTwoProbes).library());
     e.loadSceneNow("S");
