@@ -1,43 +1,30 @@
 #include "game_flow/ExternalPages.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-
 #include "platform/core/Log.h"
+#include "platform/services/BuildConfig.h"
 #include "platform/services/Url.h"
 
 namespace lh {
 
-using nlohmann::json;
-
 ExternalPages ExternalPages::read(const std::string& file) {
     ExternalPages out;
-    std::ifstream in(file);
-    if (!in) {
-        Log::error(file + ": cannot read the file; the rating, all_games and privacy_policy pages "
-                          "open nothing");
-        return out;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    json j = json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("pages") || !j["pages"].is_object()) {
-        Log::error(file + (j.is_discarded() ? ": not valid JSON" : ": pages: expected an object") +
+    ConfigSection pages = readConfigSection(file, "pages");
+    if (!pages.error.empty()) {
+        Log::error(file + ": " + pages.error +
                    "; the rating, all_games and privacy_policy pages open nothing");
         return out;
     }
-    const json& pages = j["pages"];
     for (std::string_view key : kKeys) {
         std::string where = file + ": pages." + std::string(key);
-        auto it = pages.find(key);
-        if (it == pages.end()) {
+        auto it = pages.values.find(key);
+        if (it == pages.values.end()) {
             Log::error(where + ": missing; that page opens nothing");
-        } else if (!it->is_string() || !Url::isHttps(it->get<std::string>())) {
-            Log::error(where + ": " + it->dump() +
-                       " is not an https address; that page opens nothing");
+        } else if (!it->second.isString || !Url::isHttps(it->second.text)) {
+            std::string shown =
+                it->second.isString ? "\"" + it->second.text + "\"" : it->second.text;
+            Log::error(where + ": " + shown + " is not an https address; that page opens nothing");
         } else {
-            out.addresses.emplace(key, it->get<std::string>());
+            out.addresses.emplace(key, it->second.text);
         }
     }
     return out;
