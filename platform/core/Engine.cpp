@@ -575,21 +575,21 @@ void Engine::queueClick(SceneObject& target, Vec3 pos) {
     pointers_.push_back({&target, PointerKind::Click, {&target, pos, 0}});
 }
 
-bool Engine::pointerEventsEnabled() const {
+// A widget under a disabled event dispatcher takes no pointer events; one without any takes them.
+bool Engine::pointerEventsEnabled(const SceneObject& target) const {
     const TypeInfo* es = TypeRegistry::get().find("EventSystem");
     if (!es) return true;
-    // A scene without a dispatcher takes events (small test scenes); with one, it must be on.
-    if (!findComponent(*es, false)) return true;
-    return findComponent(*es, true) != nullptr;
+    for (const SceneObject* o = &target; o; o = o->parent())
+        if (Component* c = o->getComponent(*es); c && !c->enabled()) return false;
+    return true;
 }
 
 void Engine::deliverPointers() {
     if (pointers_.empty()) return;
     pointerBatch_.swap(pointers_);
-    bool on = pointerEventsEnabled();
     for (auto& p : pointerBatch_) {
         SceneObject* o = p.target.get();
-        if (!on || !o || !o->activeInHierarchy()) continue;
+        if (!o || !o->activeInHierarchy() || !pointerEventsEnabled(*o)) continue;
         std::vector<Component*> comps;
         for (auto& c : o->components_) comps.push_back(c.get());
         for (Component* c : comps) {

@@ -121,7 +121,7 @@ private:
     void awaken(const std::vector<SceneObject*>& roots);
     void destroyTree(SceneObject& o, bool detach);
     void freeDestroyed();
-    bool pointerEventsEnabled() const;
+    bool pointerEventsEnabled(const SceneObject& target) const;
 
     std::shared_ptr<SceneLibrary> library_;
     Scheduler scheduler_;

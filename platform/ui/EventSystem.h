@@ -4,8 +4,8 @@
 
 namespace lh {
 
-// The widget event dispatcher: while a scene has one and none is enabled, pointer events are
-// dropped (the game disables it to lock the on-foot controls).
+// The event dispatcher of a group of widgets: while it is disabled, the widgets on its object and
+// below take no pointer events (the game disables it to lock the on-foot controls).
 class EventSystem : public Component {
 public:
     static void reflect(TypeBuilder<EventSystem>&) {}

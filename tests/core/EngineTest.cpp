@@ -3,6 +3,7 @@
 #include "core/Probe.h"
 #include "core/TempAssets.h"
 #include "platform/core/Log.h"
+#include "platform/ui/EventSystem.h"
 
 namespace lh::test {
 namespace {
@@ -211,6 +212,26 @@ TEST_F(EngineTest, HookFailureIsLoggedAndTheLoopGoesOn) {
     EXPECT_EQ(only("a.update").size(), 2u);
     ASSERT_GE(Log::lines().size(), 2u);
     EXPECT_NE(Log::lines().back().find("Faulty.update on \"A\""), std::string::npos);
+}
+
+TEST_F(EngineTest, DisabledDispatcherLocksOnlyTheWidgetsBelowIt) {
+    Engine e(assets.scene("S", R"({"objects": [
+      {"name": "A", "components": [{"type": "Probe", "label": "a"}]},
+      {"name": "Locked", "components": [{"type": "EventSystem", "enabled": false}], "children": [
+        {"name": "Btn", "components": [{"type": "Button", "onClick": [{"target": "A", "call": "Probe.Bump"}]}]}]},
+      {"name": "Open", "components": [{"type": "Button", "onClick": [{"target": "A", "call": "Probe.Add", "arg": 10}]}]}
+    ]})")
+                 .library());
+    e.loadSceneNow("S");
+    auto* a = e.find("A")->getComponent<Probe>();
+    e.queueClick(*e.find("Locked/Btn"));
+    e.queueClick(*e.find("Open"));
+    e.tick(kFrame);
+    EXPECT_EQ(a->counter, 10);
+    e.find("Locked")->getComponent<EventSystem>()->setEnabled(true);
+    e.queueClick(*e.find("Locked/Btn"));
+    e.tick(kFrame);
+    EXPECT_EQ(a->counter, 11);
 }
 
 TEST_F(EngineTest, SceneLoadKeepsStaticsAndReplacesInstances) {
