@@ -9,6 +9,11 @@
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Widgets.h"
+#include "platform/vehicle_package/DrivingButtons.h"
+#include "platform/vehicle_package/DrivingCamera.h"
+#include "platform/vehicle_package/DrivingControls.h"
+#include "platform/vehicle_package/MinimapIcon.h"
+#include "platform/vehicle_package/VehicleController.h"
 
 namespace lh {
 
@@ -27,6 +32,11 @@ void registerPlatformTypes() {
     r.add<Rigidbody>();
     r.add<Collider>();
     r.add<WheelCollider>();
+    r.add<VehicleController>();
+    r.add<DrivingControls>();
+    r.add<DrivingButtons>();
+    r.add<DrivingCamera>();
+    r.add<MinimapIcon>();
 }
 
 } // namespace lh

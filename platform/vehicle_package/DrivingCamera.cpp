@@ -1,0 +1,72 @@
+#include "platform/vehicle_package/DrivingCamera.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/core/Engine.h"
+#include "platform/vehicle_package/PackageCalls.h"
+
+namespace lh {
+
+namespace {
+std::string num(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", double(v));
+    return buf;
+}
+} // namespace
+
+void DrivingCamera::setDistance(float m) {
+    distance = m;
+    recordPackageCall("camera.distance", num(m));
+}
+
+void DrivingCamera::setHeight(float m) {
+    height = m;
+    recordPackageCall("camera.height", num(m));
+}
+
+void DrivingCamera::setPitch(float degrees) {
+    pitch = degrees;
+    recordPackageCall("camera.pitch", num(degrees));
+}
+
+void DrivingCamera::setAutoFocus(bool on) {
+    autoFocus = on;
+    recordPackageCall("camera.autoFocus", on ? "true" : "false");
+}
+
+void DrivingCamera::lateUpdate() {
+    SceneObject* t = target.get();
+    if (!t) return;
+    Vec3 heading = projectOnPlane(t->forward(), Vec3::up()).normalized();
+    if (heading == Vec3::zero()) heading = Vec3::forward(); // pointing straight up or down
+    Vec3 focus = t->position();
+    Vec3 want = focus - heading * distance + Vec3::up() * height;
+    SceneObject& o = object();
+    float dt = engine().time.deltaTime();
+    Vec3 pos = !placed_ || followSpeed <= 0
+                   ? want
+                   : lerp(o.position(), want, 1 - std::exp(-followSpeed * dt));
+    placed_ = true;
+    o.setPosition(pos);
+    if (autoFocus && (focus - pos).sqrMagnitude() > 1e-6f)
+        o.setRotation(Quat::lookRotation(focus - pos));
+    else
+        o.setRotation(Quat::lookRotation(heading) * Quat::euler(pitch, 0, 0));
+}
+
+void DrivingCamera::reflect(TypeBuilder<DrivingCamera>& b) {
+    b.field("target", &DrivingCamera::target)
+        .field("distance", &DrivingCamera::distance)
+        .field("height", &DrivingCamera::height)
+        .field("pitch", &DrivingCamera::pitch)
+        .field("autoFocus", &DrivingCamera::autoFocus)
+        .field("followSpeed", &DrivingCamera::followSpeed);
+    b.op("setDistance", &DrivingCamera::setDistance)
+        .op("setHeight", &DrivingCamera::setHeight)
+        .op("setPitch", &DrivingCamera::setPitch)
+        .op("setAutoFocus", &DrivingCamera::setAutoFocus);
+}
+
+} // namespace lh

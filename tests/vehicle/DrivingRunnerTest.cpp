@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// The game binary, headless, on the driving fixture (the real truck template).
+class DrivingRunnerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string t = (fs::temp_directory_path() / "lh-drive-XXXXXX").string();
+        dir_ = mkdtemp(t.data());
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    json run(const std::string& script, const std::string& name) {
+        std::ofstream(dir_ + "/script.json") << script;
+        std::string out = dir_ + "/" + name + ".json";
+        std::string cmd = std::string(LONGHAUL_BINARY) + " --headless --assets " +
+                          LONGHAUL_FIXTURES_DIR + "/driving --store " + dir_ + "/" + name +
+                          ".db --script " + dir_ + "/script.json --seconds 8 --dump " + out +
+                          " 2>" + dir_ + "/err.txt";
+        int status = std::system(cmd.c_str());
+        std::ifstream err(dir_ + "/err.txt");
+        std::string text(std::istreambuf_iterator<char>(err), {});
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+        if (!fs::exists(out)) return nullptr;
+        json d = json::parse(std::ifstream(out));
+        for (auto& s : d["services"])
+            s.erase("time"); // real time differs between runs
+        return d;
+    }
+    static const json* object(const json& dump, const std::string& path) {
+        for (auto& o : dump["objects"])
+            if (o["path"] == path) return &o;
+        return nullptr;
+    }
+    static json field(const json& dump, const std::string& path, const std::string& type,
+                      const std::string& name) {
+        const json* o = object(dump, path);
+        if (!o) return nullptr;
+        for (auto& c : (*o)["components"])
+            if (c["type"] == type) return c["fields"][name];
+        return nullptr;
+    }
+    std::string dir_;
+};
+
+TEST_F(DrivingRunnerTest, TheSameDriveTwiceGivesTheSameDump) {
+    const char* script = R"([
+      {"at": 0.1, "call": "VehicleController.StartEngine"},
+      {"at": 0.2, "hold": "Vertical", "value": 1},
+      {"at": 2.5, "hold": "Horizontal", "value": 0.5},
+      {"at": 3.5, "release": "Horizontal"},
+      {"at": 4.0, "move": "Crate", "position": [0, 4, 40]},
+      {"at": 4.5, "dump": "driving"},
+      {"at": 5.0, "release": "Vertical"},
+      {"at": 5.0, "hold": "Brake", "value": 1},
+      {"at": 6.0, "call": "DrivingControls.useScheme", "arg": "SteeringWheel"},
+      {"at": 6.5, "call": "DrivingCamera.setDistance", "arg": 15}
+    ])";
+    json a = run(script, "a");
+    json b = run(script, "b");
+    ASSERT_FALSE(a.is_null());
+    EXPECT_EQ(a, b);
+
+    // And the run did something worth comparing.
+    const json& mid = a["snapshots"]["driving"];
+    EXPECT_GT(field(mid, "Truck", "VehicleController", "speed").get<float>(), 5.0f);
+    EXPECT_FALSE(field(mid, "Truck", "Rigidbody", "sleeping").get<bool>());
+    EXPECT_GT((*object(a, "Truck"))["position"][2].get<float>(), 20.0f);
+    EXPECT_NEAR(field(a, "Truck", "VehicleController", "speed").get<float>(), 0.0f, 0.05f)
+        << "braked to a stop";
+    EXPECT_LT((*object(a, "Crate"))["position"][1].get<float>(), 1.0f) << "moved, then fell";
+    EXPECT_EQ(a["statics"]["DrivingControls.scheme"], 1);
+    std::vector<std::string> calls;
+    for (auto& s : a["services"])
+        if (s["service"] == "vehicle") calls.push_back(s["call"].get<std::string>());
+    EXPECT_EQ(calls, (std::vector<std::string>{"StartEngine", "setScheme", "camera.distance"}));
+}
+
+} // namespace
