@@ -57,8 +57,7 @@ class Collider : public Component {
         bool joined = false;
         bool failed = false; // refused by the world; logged once, retried when changed
         uint32_t chainVersion = 0;
-        physics::Pose pose;      // world pose (static) or pose in the body's frame
-        physics::Pose ownTarget; // last pose given to ownBody
+        physics::Pose pose; // world pose (static) or pose in the body's frame
         Vec3 scale;
         int layer = 0;
         bool isTrigger = false;

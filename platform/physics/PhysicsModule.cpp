@@ -34,8 +34,9 @@ bool same(const Pose& a, const Pose& b) {
     return same(a.position, b.position) && same(a.rotation, b.rotation);
 }
 
+// Not normalised: compared as is to notice a move; the world normalises what it is given.
 Pose worldPose(const SceneObject& o, Vec3 point) {
-    return {o.transformPoint(point), o.rotation().normalized()};
+    return {o.transformPoint(point), o.rotation()};
 }
 
 // The pose of a point of `o` in the frame of `body` (`o` or an ancestor), from local
@@ -47,7 +48,7 @@ Pose poseInBody(const SceneObject& o, Vec3 point, const SceneObject& body) {
         p = x->localPosition + x->localRotation * scale(x->localScale, p);
         r = x->localRotation * r;
     }
-    return {scale(body.lossyScale(), p), r.normalized()};
+    return {scale(body.lossyScale(), p), r};
 }
 
 // Changes whenever an object from `o` up to (not including) `stop` changes its transform or
@@ -85,12 +86,12 @@ void snapshotShape(Collider& c) {
     l.scale = c.object().lossyScale();
 }
 
-bool shapeChanged(const Collider& c) {
+bool shapeChanged(const Collider& c, Vec3 objectScale) {
     const Collider::Link& l = c.link;
     return l.shape != c.shape || !same(l.center, c.center) || !same(l.size, c.size) ||
            l.radius != c.radius || l.height != c.height || l.direction != c.direction ||
            l.convex != c.convex || l.friction != c.friction || l.bounciness != c.bounciness ||
-           !same(l.scale, c.object().lossyScale());
+           !same(l.scale, objectScale);
 }
 
 float finiteOr0(float v) {
@@ -534,7 +535,7 @@ void PhysicsModule::prepareCollider(Collider& c) {
     Collider::Link& l = c.link;
     SceneObject& o = c.object();
     if (l.failed) {
-        if (shapeChanged(c)) { // fixed by game code: try again
+        if (shapeChanged(c, o.lossyScale())) { // fixed by game code: try again
             l.failed = false;
             buildCollider(c);
         }
@@ -553,7 +554,7 @@ void PhysicsModule::prepareCollider(Collider& c) {
     } catch (const PhysicsError& e) {
         Log::error(where(c) + ": " + e.what());
     }
-    if (shapeChanged(c)) return rebuildCollider(c);
+    if (shapeChanged(c, o.lossyScale())) return rebuildCollider(c);
     if (body) {
         if (!same(poseInBody(o, c.center, body->object()), l.pose)) rebuildCollider(c);
         return;
