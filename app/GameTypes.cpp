@@ -2,6 +2,7 @@
 
 #include "game_flow/GameFlowTypes.h"
 #include "input_hud/InputHudTypes.h"
+#include "level_play/LevelPlayTypes.h"
 #include "platform/PlatformTypes.h"
 
 namespace lh {
@@ -10,6 +11,7 @@ void registerAllTypes() {
     registerPlatformTypes();
     registerGameFlowTypes();
     registerInputHudTypes();
+    registerLevelPlayTypes();
 }
 
 } // namespace lh

@@ -25,6 +25,7 @@ void registerPlatformTypes() {
     r.add<Image>();
     r.add<Button>();
     r.add<Slider>();
+    r.add<EventTrigger>();
     r.add<Animator>();
     r.add<AudioSource>();
     r.add<AudioListener>();

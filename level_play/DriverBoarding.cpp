@@ -1,0 +1,91 @@
+// The driver's boarding and leaving sequences, run by the gameplay manager.
+
+#include <algorithm>
+
+#include "game_flow/MenuUI__Managar.h"
+#include "level_play/GamePlayManager.h"
+#include "level_play/Truck_Collision.h"
+#include "level_play/Truck_Loader.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/vehicle_package/MinimapIcon.h"
+#include "platform/vehicle_package/VehicleController.h"
+
+namespace lh {
+
+namespace {
+// Pick_Traielrs index of each level's first target.
+constexpr size_t kFirstTarget[10] = {0, 1, 2, 3, 4, 6, 8, 10, 12, 14};
+
+template <class T> T& need(SceneObject& o) {
+    T* c = o.getComponent<T>();
+    if (!c) throw MissingReference("\"" + o.path() + "\" lacks a needed component");
+    return *c;
+}
+} // namespace
+
+Routine GamePlayManager::Enter_Function() {
+    Truck_Loader& reg = *Truck_Loader::Instance;
+    Truck_Collision& truck = *Truck_Collision::Instance;
+    reg.Enter_Button->setActive(false);
+    reg.Driver = false;
+    truck.EnterTrigger->setActive(false);
+    reg.DriverCanvas_Parrent->child(0)->setActive(false);
+    need<EventSystem>(*reg.DriverCanvas_Parrent).setEnabled(false);
+    reg.Main_DriveCanvas->setActive(true);
+    Dark_Screen->setActive(true);
+    co_await WaitSeconds{2};
+
+    Dark_Screen->setActive(false);
+    reg.Driver_Men->setActive(false);
+    need<MinimapIcon>(*truck.TruckPlayer).setEnabled(true);
+    int level = MenuUI__Managar::level_No;
+    if (level != 3) {
+        need<VehicleController>(*truck.TruckPlayer).setEnabled(true);
+        reg.Driver_Men->setParent(reg.BranticTruck1.get());
+        if (level >= 1 && level <= 10) { // other levels have no first target
+            reg.Map_Cube->setParent(truck.Pick_Traielrs.at(kFirstTarget[level - 1]).get());
+            reg.Map_Cube->localPosition = Vec3::zero();
+        }
+    } else if (Load_CarNuumber1) {
+        reg.Driver_Men->setParent(reg.Cars.at(0).get());
+        reg.Map_Cube->setParent(truck.Pick_Traielrs.at(2).get());
+        reg.Map_Cube->localPosition = Vec3::zero();
+    }
+    StartButton->setActive(true);
+    TruckDriver->setActive(true);
+    for (size_t i = 0; i < 10; ++i)
+        Arrows.at(i)->setActive(true);
+}
+
+Routine GamePlayManager::Exit_Function() {
+    Truck_Loader& reg = *Truck_Loader::Instance;
+    Truck_Collision& truck = *Truck_Collision::Instance;
+    need<EventSystem>(*reg.DriverCanvas_Parrent).setEnabled(true);
+    reg.Driver = true;
+    StartButton->setActive(false);
+    need<VehicleController>(*truck.TruckPlayer).StopEngine();
+    Dark_Screen->setActive(true);
+    co_await WaitSeconds{2};
+
+    Dark_Screen->setActive(false);
+    truck.EnterTrigger->setActive(true);
+    need<Rigidbody>(*truck.TruckPlayer).setKinematic(true);
+    reg.DriverCanvas_Parrent->child(0)->setActive(true);
+    reg.Main_DriveCanvas->setActive(false);
+    reg.Camera_Controller->setActive(true);
+    need<Camera>(*reg.Cam).setEnabled(false);
+    reg.Driver_Men->setActive(true);
+    reg.Driver_Men->setPosition(reg.Driver_Pos->position());
+    reg.Driver_Men->setRotation(reg.Driver_Pos->rotation());
+    reg.Map_Cube->setParent(reg.BranticTruck1.get());
+    reg.Map_Cube->localPosition = Vec3::zero();
+    need<MinimapIcon>(*reg.BranticTruck1).setEnabled(false);
+    TruckDriver->setActive(false);
+    for (size_t i : {0, 1, 2, 3, 5, 6, 7, 8, 9})
+        Arrows.at(i)->setActive(false); // [4] stays shown
+}
+
+} // namespace lh

@@ -1,0 +1,255 @@
+#include "level_play/GamePlayManager.h"
+
+#include "game_flow/MenuUI__Managar.h"
+#include "input_hud/ButtonVirtual.h"
+#include "level_play/Truck_Collision.h"
+#include "level_play/Truck_Loader.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
+#include "platform/services/Ads.h"
+#include "platform/store/Settings.h"
+#include "platform/vehicle_package/DrivingControls.h"
+#include "platform/vehicle_package/VehicleController.h"
+
+namespace lh {
+
+void GamePlayManager::reflect(TypeBuilder<GamePlayManager>& b) {
+    b.field("Pause_UI", &GamePlayManager::Pause_UI)
+        .field("Fail_UI", &GamePlayManager::Fail_UI)
+        .field("Complete_UI", &GamePlayManager::Complete_UI)
+        .field("controls_Buttons", &GamePlayManager::controls_Buttons)
+        .field("RUN_Button", &GamePlayManager::RUN_Button)
+        .field("Load_CarNuumber1", &GamePlayManager::Load_CarNuumber1)
+        .field("Instance", &Instance)
+        .field("Dark_Screen", &GamePlayManager::Dark_Screen)
+        .field("DarkScreen2", &GamePlayManager::DarkScreen2)
+        .field("InstructionPanel", &GamePlayManager::InstructionPanel)
+        .field("StartButton", &GamePlayManager::StartButton)
+        .field("Music", &GamePlayManager::Music)
+        .field("BtnTap", &GamePlayManager::BtnTap)
+        .field("musicVolume", &GamePlayManager::musicVolume)
+        .field("SfxVolume", &GamePlayManager::SfxVolume)
+        .field("hornAudio", &GamePlayManager::hornAudio)
+        .field("BrakeSound", &GamePlayManager::BrakeSound)
+        .field("CarHorn", &GamePlayManager::CarHorn)
+        .field("CarEngineStart", &GamePlayManager::CarEngineStart)
+        .field("TruckStart", &GamePlayManager::TruckStart)
+        .field("Driverlvl_3Pos", &GamePlayManager::Driverlvl_3Pos)
+        .field("TruckDriver", &GamePlayManager::TruckDriver)
+        .field("Arrows", &GamePlayManager::Arrows);
+    b.op("SetVolume", &GamePlayManager::SetVolume)
+        .op("SetSfx", &GamePlayManager::SetSfx)
+        .op("Pause_Button", &GamePlayManager::Pause_Button)
+        .op("Resumec_Button", &GamePlayManager::Resumec_Button)
+        .op("Restart_Button", &GamePlayManager::Restart_Button)
+        .op("Home_Home", &GamePlayManager::Home_Home)
+        .op("Next_Button", &GamePlayManager::Next_Button)
+        .op("LevelFail________", &GamePlayManager::LevelFail________)
+        .op("LevelComplete_______", &GamePlayManager::LevelComplete_______)
+        .op("ChangeControl", &GamePlayManager::ChangeControl)
+        .op("Enter_Driver", &GamePlayManager::Enter_Driver)
+        .op("Exit_Driver", &GamePlayManager::Exit_Driver)
+        .op("Engine_StartButton", &GamePlayManager::Engine_StartButton)
+        .op("Race_Press", &GamePlayManager::Race_Press)
+        .op("Race_Release", &GamePlayManager::Race_Release)
+        .op("Brake_Sound", &GamePlayManager::Brake_Sound)
+        .op("Horn_Sound", &GamePlayManager::Horn_Sound);
+}
+
+namespace {
+SceneObject& truckPlayer() {
+    return *Truck_Collision::Instance->TruckPlayer;
+}
+Rigidbody& bodyOf(SceneObject& o) {
+    Rigidbody* b = o.getComponent<Rigidbody>();
+    if (!b) throw MissingReference("\"" + o.path() + "\" has no Rigidbody");
+    return *b;
+}
+VehicleController& controllerOf(SceneObject& o) {
+    VehicleController* v = o.getComponent<VehicleController>();
+    if (!v) throw MissingReference("\"" + o.path() + "\" has no VehicleController");
+    return *v;
+}
+SceneObject& onFootCanvas() {
+    return *Truck_Loader::Instance->DriverCanvas_Parrent->child(0);
+}
+} // namespace
+
+void GamePlayManager::start() {
+    engine().time.targetFrameRate = 0;
+    Instance = this;
+    engine().time.timeScale = 1;
+    Settings::setInt("control", 0);
+    DrivingControls::setScheme(DrivingScheme::Buttons);
+    musicVolume = 0.3f;
+    RUN_Button->getComponent<ButtonVirtual>()->IsPressed = true;
+    Ads::destroyBottomLeftBannerIfExists();
+    Ads::destroyTopLeftBannerIfExists();
+    Ads::showTopRightBanner();
+}
+
+void GamePlayManager::update() {
+    Music->volume = musicVolume;
+    AudioListener::volume = SfxVolume;
+}
+
+void GamePlayManager::SetVolume(float vol) {
+    musicVolume = vol;
+}
+void GamePlayManager::SetSfx(float vol) {
+    SfxVolume = vol;
+}
+
+void GamePlayManager::Pause_Button() {
+    engine().time.timeScale = 1; // pausing does not stop time
+    BtnTap->play();
+    Truck_Loader& reg = *Truck_Loader::Instance;
+    if (reg.Driver) {
+        onFootCanvas().setActive(false);
+        reg.Main_DriveCanvas->setActive(true);
+    } else {
+        bodyOf(truckPlayer()).setKinematic(true);
+    }
+    Pause_UI->setActive(true);
+}
+
+void GamePlayManager::Resumec_Button() {
+    engine().time.timeScale = 1;
+    Pause_UI->setActive(false);
+    Truck_Loader& reg = *Truck_Loader::Instance;
+    if (reg.Driver) {
+        onFootCanvas().setActive(true);
+        reg.Main_DriveCanvas->setActive(false);
+    } else {
+        bodyOf(truckPlayer()).setKinematic(false);
+    }
+}
+
+void GamePlayManager::Restart_Button() {
+    engine().time.timeScale = 1;
+    engine().loadScene(engine().activeSceneIndex());
+}
+
+void GamePlayManager::Home_Home() {
+    BtnTap->play();
+    engine().time.timeScale = 1;
+    engine().loadScene("2nd_Scene");
+}
+
+void GamePlayManager::Next_Button() {
+    BtnTap->play();
+    engine().time.timeScale = 1;
+    if (MenuUI__Managar::level_No <= 9) {
+        ++MenuUI__Managar::level_No;
+        engine().loadScene(engine().activeSceneIndex());
+    } else if (MenuUI__Managar::level_No == 10) {
+        engine().loadScene("2nd_Scene");
+    }
+}
+
+void GamePlayManager::LevelFail________() {
+    musicVolume = 0;
+    getComponent<DrivingControls>()->setEnabled(false); // the on-screen driving buttons
+    truckPlayer().setActive(false);
+    Fail_UI->setActive(true);
+}
+
+void GamePlayManager::LevelComplete_______() {
+    musicVolume = 0;
+    Complete_UI->setActive(true);
+    Settings::setInt("Coin", Settings::getInt("Coin") + 200);
+    if (MenuUI__Managar::Mode_No != 1) return;
+    Log::info("Mode " + std::to_string(MenuUI__Managar::Mode_No));
+    int next = MenuUI__Managar::level_No + 1;
+    if (Settings::getInt("levels") < next && Settings::getInt("levels") <= 9)
+        Settings::setInt("levels", next);
+}
+
+void GamePlayManager::ChangeControl() {
+    int control = Settings::getInt("control");
+    if (control == 0) {
+        Log::info("Switch Control");
+        Settings::setInt("control", 1);
+        DrivingControls::setScheme(DrivingScheme::SteeringWheel);
+    } else if (control == 1) {
+        Settings::setInt("control", 0);
+        DrivingControls::setScheme(DrivingScheme::Buttons);
+    }
+}
+
+void GamePlayManager::Enter_Driver() {
+    startRoutine(Enter_Function());
+}
+void GamePlayManager::Exit_Driver() {
+    startRoutine(Exit_Function());
+}
+
+void GamePlayManager::Engine_StartButton() {
+    Truck_Loader& reg = *Truck_Loader::Instance;
+    StartButton->setActive(false);
+    reg.Camera_Controller->setActive(false);
+    reg.Cam->getComponent<Camera>()->setEnabled(true);
+    if (MenuUI__Managar::level_No == 3) {
+        if (Load_CarNuumber1) {
+            CarEngineStart->play();
+            controllerOf(*reg.Cars.at(0)).StartEngine();
+            bodyOf(*reg.Cars.at(0)).setKinematic(false);
+        } else {
+            CarEngineStart->play();
+            SceneObject& car = *reg.Cars.at(1);
+            controllerOf(car).StartEngine();
+            bodyOf(car).setKinematic(false);
+            reg.Driver_Men->setParent(&car);
+            reg.Map_Cube->setParent(Truck_Collision::Instance->Pick_Traielrs.at(2)->child(3));
+            reg.Map_Cube->localPosition = Vec3::zero();
+            DrivingCamera& cam = *reg.Camera_Distance;
+            cam.setAutoFocus(false);
+            cam.setDistance(4.8f);
+            cam.setHeight(1.67f);
+            cam.setPitch(15.5f);
+        }
+        Load_CarNuumber1 = false;
+    } else {
+        TruckStart->play();
+        VehicleController& vc = controllerOf(truckPlayer());
+        vc.setEnabled(true);
+        vc.StartEngine();
+        bodyOf(truckPlayer()).setKinematic(false);
+    }
+    controls_Buttons->setActive(true);
+}
+
+void GamePlayManager::Race_Press() {
+    bodyOf(truckPlayer()).drag = 0.01f;
+    BrakeSound->object().setActive(true);
+}
+
+void GamePlayManager::Race_Release() {
+    bodyOf(truckPlayer()).drag = 0.2f;
+}
+
+void GamePlayManager::Brake_Sound() {
+    if (MenuUI__Managar::level_No == 3) {
+        BrakeSound->object().setActive(false);
+        return;
+    }
+    startRoutine(Delay());
+}
+
+Routine GamePlayManager::Delay() {
+    BrakeSound->play();
+    co_await WaitSeconds{1};
+    BrakeSound->object().setActive(false);
+}
+
+void GamePlayManager::Horn_Sound() {
+    if (MenuUI__Managar::level_No == 3)
+        CarHorn->play();
+    else
+        hornAudio->play();
+}
+
+} // namespace lh

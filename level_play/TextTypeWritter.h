@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/ui/Text.h"
+
+namespace lh {
+
+// Reveals a text on its own label character by character, on scaled time.
+class TextTypeWritter : public Component {
+  public:
+    std::string m_text;
+    float m_characterInterval = 0; ///< seconds per character
+    std::string m_partialText;
+    float m_cumulativeDeltaTime = 0; ///< seconds towards the next character
+    static inline Ref<TextTypeWritter> Instance;
+    Ref<Text> m_label;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    static void reflect(TypeBuilder<TextTypeWritter>& b) {
+        b.field("m_text", &TextTypeWritter::m_text)
+            .field("m_characterInterval", &TextTypeWritter::m_characterInterval)
+            .field("m_partialText", &TextTypeWritter::m_partialText)
+            .field("m_cumulativeDeltaTime", &TextTypeWritter::m_cumulativeDeltaTime)
+            .field("Instance", &Instance)
+            .field("m_label", &TextTypeWritter::m_label);
+    }
+};
+
+} // namespace lh

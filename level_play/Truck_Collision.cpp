@@ -1,0 +1,245 @@
+#include "level_play/Truck_Collision.h"
+#include "platform/core/Engine.h"
+
+#include "game_flow/MenuUI__Managar.h"
+#include "level_play/CutScene_MovieManager.h"
+#include "level_play/GamePlayManager.h"
+#include "level_play/Truck_Loader.h"
+#include "platform/animation/Animator.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/vehicle_package/VehicleController.h"
+
+namespace lh {
+
+namespace {
+
+template <class T> T& need(SceneObject& o) {
+    T* c = o.getComponent<T>();
+    if (!c) throw MissingReference("\"" + o.path() + "\" lacks a needed component");
+    return *c;
+}
+
+Collider& colliderOf(SceneObject& o, Collider::Shape shape) {
+    for (auto& c : o.components())
+        if (auto* col = dynamic_cast<Collider*>(c.get());
+            col && !col->destroyed() && col->shape == shape)
+            return *col;
+    throw MissingReference("\"" + o.path() + "\" lacks a needed collider");
+}
+
+void cameraPreset(float distance, float height, float pitch) {
+    DrivingCamera& cam = *Truck_Loader::Instance->Camera_Distance;
+    cam.setDistance(distance);
+    cam.setHeight(height);
+    cam.setPitch(pitch);
+}
+
+// The bay and the delivery point send the truck out of sight while their scenery plays.
+constexpr Vec3 kOutOfSight{150, 150, 150};
+
+} // namespace
+
+void Truck_Collision::start() {
+    Instance = this;
+    need<VehicleController>(*TruckPlayer).StopEngine();
+    startRoutine(Delay());
+}
+
+void Truck_Collision::onTriggerEnter(Collider& Attach) {
+    startRoutine(Attached(&Attach.object()));
+}
+
+void Truck_Collision::hold(SceneObject& attach) {
+    need<Rigidbody>(*TruckPlayer).setKinematic(true);
+    GamePlayManager::Instance->controls_Buttons->setActive(false);
+    colliderOf(attach, Collider::Shape::Box).setEnabled(false);
+}
+
+void Truck_Collision::release() {
+    need<Rigidbody>(*TruckPlayer).setKinematic(false);
+    GamePlayManager::Instance->controls_Buttons->setActive(true);
+    cameraPreset(11.5f, 3.27f, 23.6f);
+}
+
+void Truck_Collision::drivingView(bool on) {
+    need<Camera>(*Truck_Loader::Instance->Cam).setEnabled(on);
+}
+
+Routine Truck_Collision::Delay() {
+    const int level = MenuUI__Managar::level_No;
+    int step;
+    if (level == 2) {
+        All_Trailers.at(0)->setActive(true);
+        step = 1;
+    } else if (level == 3) {
+        step = 2;
+    } else if (level == 4) {
+        All_Trailers.at(1)->setActive(true);
+        step = 3;
+    } else {
+        step = 4;
+    }
+    co_await WaitSeconds{1};
+    if (step == 1) {
+        cameraPreset(10.76f, 3.27f, 23.6f);
+        if (level == 3) {
+            step = 2;
+        } else if (level == 4) {
+            All_Trailers.at(1)->setActive(true);
+            step = 3;
+        } else {
+            step = 4;
+        }
+        co_await WaitSeconds{1};
+    }
+    if (step == 2) {
+        cameraPreset(3.26f, 1.66f, 21);
+        if (level == 4) {
+            All_Trailers.at(1)->setActive(true);
+            step = 3;
+        } else {
+            step = 4;
+        }
+        co_await WaitSeconds{1};
+    }
+    if (step == 3) {
+        cameraPreset(10.76f, 3.27f, 23.6f);
+        co_await WaitSeconds{1};
+    }
+    need<Rigidbody>(*Instance->TruckPlayer).setKinematic(true);
+}
+
+Routine Truck_Collision::Attached(Ref<SceneObject> attachRef) {
+    SceneObject& Attach = *attachRef;
+    const int level = MenuUI__Managar::level_No;
+    GamePlayManager& gm = *GamePlayManager::Instance;
+    Truck_Loader& reg = *Truck_Loader::Instance;
+
+    if (Attach.compareTag("Objects_")) {
+        Crashedsound->play();
+        colliderOf(Attach, Collider::Shape::Box).setEnabled(false);
+        colliderOf(Attach, Collider::Shape::Mesh).setEnabled(true);
+        need<Rigidbody>(Attach).setKinematic(false);
+    }
+
+    if (Attach.compareTag("Parking1")) {
+        if (level == 3) {
+            // The car is loaded onto the car transporter.
+            hold(Attach);
+            Attach.child(0)->setActive(false);
+            drivingView(false);
+            TruckPlayer->setPosition(Attach.position() + kOutOfSight);
+            Attach.child(1)->setActive(true);
+            SceneObject& shot = *CutScene_MovieManager::Instance->object().child(0);
+            need<Animator>(shot).play("Car_Transport_Ani1_UP");
+            shot.child(0)->setActive(true);
+            co_await WaitSeconds{12};
+
+            shot.child(0)->setActive(false);
+            reg.DriverCanvas_Parrent->child(0)->setActive(true);
+            reg.Main_DriveCanvas->setActive(false);
+            reg.Camera_Controller->setActive(true);
+            reg.Driver_Men->setActive(true);
+            reg.Driver_Men->setPosition(gm.Driverlvl_3Pos->position());
+            reg.Driver_Men->setRotation(gm.Driverlvl_3Pos->rotation());
+            SceneObject& car2 = *reg.Cars.at(1);
+            car2.setActive(true);
+            need<VehicleController>(car2).StopEngine();
+            reg.Cars.at(0)->setActive(false);
+            reg.Driver_Men->setParent(&car2);
+            Attach.child(3)->setActive(true);
+            reg.Map_Cube->setParent(&car2);
+            reg.Map_Cube->localPosition = Vec3::zero();
+            need<EventSystem>(*reg.DriverCanvas_Parrent).setEnabled(true);
+            co_return;
+        }
+        reg.Camera_Distance->setAutoFocus(false);
+        hold(Attach);
+        Attach.child(0)->setActive(false);
+        Attach.child(1)->setActive(false);
+        Attach.child(2)->setActive(true);
+        drivingView(false);
+        TruckPlayer->setPosition(Attach.child(3)->position());
+        TruckPlayer->setRotation(Attach.child(3)->rotation());
+        co_await WaitSeconds{12};
+
+        Attach.child(2)->setActive(false);
+        drivingView(true);
+        // Cargo group child to show, and the loaded cargo the map marker moves to.
+        struct Cargo {
+            int level;
+            size_t child;
+            size_t target;
+        };
+        static constexpr Cargo kCargo[] = {{5, 0, 5},  {6, 1, 7},  {7, 2, 9},
+                                           {8, 5, 11}, {9, 3, 13}, {10, 5, 15}};
+        for (const Cargo& c : kCargo) {
+            if (c.level != level) continue;
+            SceneObject& group = *All_Trailers.at(2);
+            group.setActive(true);
+            group.child(c.child)->setActive(true);
+            if (level == 8) group.child(6)->setActive(false);
+            gm.Dark_Screen->setActive(true);
+            co_await WaitSeconds{2};
+
+            gm.Dark_Screen->setActive(false);
+            SceneObject& cargo = *Pick_Traielrs.at(c.target);
+            cargo.setActive(true);
+            reg.Map_Cube->setParent(&cargo);
+            reg.Map_Cube->localPosition = Vec3::zero();
+            release();
+            co_return;
+        }
+        if (level == 1 || level == 2 || level == 4) release();
+        co_return;
+    }
+
+    // The delivery point.
+    if (!Attach.compareTag("Trailer_Attach")) co_return;
+    hold(Attach);
+    Attach.child(0)->setActive(false);
+    drivingView(false);
+    switch (level) {
+    case 1:
+        TruckPlayer->setPosition(Attach.position() + kOutOfSight);
+        Attach.child(2)->setActive(true);
+        Effects_Finish->setActive(true);
+        co_await WaitSeconds{12};
+        Effects_Finish->setActive(false);
+        Attach.child(2)->setActive(false);
+        break;
+    case 3:
+        TruckPlayer->setPosition(Attach.position() + kOutOfSight);
+        Attach.child(1)->setActive(true);
+        Attach.child(2)->setActive(true);
+        Effects_Finish->setActive(true);
+        co_await WaitSeconds{8};
+        Effects_Finish->setActive(false);
+        Attach.child(1)->setActive(false);
+        Attach.child(2)->setActive(false);
+        break;
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+        Finish_Scene->setActive(true);
+        Effects_Finish->setActive(true);
+        co_await WaitSeconds{12};
+        Finish_Scene->setActive(false);
+        Effects_Finish->setActive(false);
+        break;
+    default:
+        co_return; // no finish for other levels: the truck stays held
+    }
+    drivingView(true);
+    gm.LevelComplete_______();
+}
+
+} // namespace lh
