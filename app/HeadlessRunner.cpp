@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/physics/PhysicsModule.h"
 #include "platform/scene/SceneLibrary.h"
 #include "platform/scene/StateDump.h"
 #include "platform/services/Ads.h"
@@ -84,6 +85,8 @@ int runHeadless(const Options& o) {
 
     Engine engine(lib);
     Input& input = engine.addModule<Input>();
+    // Up front: added lazily by the first physics component, it could join while modules run.
+    engine.addModule<PhysicsModule>();
     engine.addModule<Ads>();
     App& app = engine.addModule<App>();
     try {

@@ -17,6 +17,7 @@ TEST(PhysicsBodies, FallAndComeToRestOnTheFloor) {
         const char* what;
         const char* crate;
         float restY;
+        float tolerance = 0.03f;
     } cases[] = {
         {"unit box", R"({"name": "Crate", "position": [0, 3, 0], "components": [
             {"type": "Rigidbody", "mass": 10}, {"type": "Collider"}]})",
@@ -40,6 +41,18 @@ TEST(PhysicsBodies, FallAndComeToRestOnTheFloor) {
              "freezeRotationZ": true},
             {"type": "Collider", "shape": "Capsule", "radius": 0.25, "height": 2, "direction": "X"}]})",
          0.25f},
+        {"convex mesh (a 1 x 0.6 x 1 block)", R"({"name": "Crate", "position": [0, 3, 0],
+            "components": [{"type": "Rigidbody", "mass": 10}, {"type": "Collider", "shape": "Mesh",
+              "convex": true, "vertices": [[-0.5, -0.3, -0.5], [0.5, -0.3, -0.5], [-0.5, 0.3, -0.5],
+                [0.5, 0.3, -0.5], [-0.5, -0.3, 0.5], [0.5, -0.3, 0.5], [-0.5, 0.3, 0.5],
+                [0.5, 0.3, 0.5]]}]})",
+         0.3f, 0.05f}, // the world keeps a skin of a few cm around hulls
+        {"onto a static triangle mesh 1 m up", R"({"name": "Crate", "position": [0, 3, 0],
+            "components": [{"type": "Rigidbody", "mass": 10}, {"type": "Collider"}]},
+          {"name": "Deck", "position": [0, 1, 0], "components": [{"type": "Collider",
+            "shape": "Mesh", "vertices": [[-3, 0, -3], [3, 0, -3], [3, 0, 3], [-3, 0, 3]],
+            "triangles": [0, 2, 1, 0, 3, 2]}]})",
+         1.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -48,7 +61,7 @@ TEST(PhysicsBodies, FallAndComeToRestOnTheFloor) {
         EXPECT_LT(s.obj("Crate").position().y, 2.5f) << "falling";
         s.run(4);
         Rigidbody& rb = s.get<Rigidbody>("Crate");
-        EXPECT_NEAR(s.obj("Crate").position().y, c.restY, 0.03f);
+        EXPECT_NEAR(s.obj("Crate").position().y, c.restY, c.tolerance);
         EXPECT_NEAR(s.obj("Crate").position().x, 0.0f, 0.01f);
         EXPECT_LT(rb.velocity.magnitude(), 0.05f);
         EXPECT_TRUE(rb.sleeping) << "at rest it goes to sleep";
