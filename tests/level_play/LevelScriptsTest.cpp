@@ -83,7 +83,9 @@ TEST(LevelOpening, EveryLevelRunsItsIntroCleanly) {
         std::string vehicle = level == 3 ? "Car1" : "Truck";
         EXPECT_TRUE(shown(vehicle));
         for (auto& c : (*objects.at("Canvas/LevelLabel"))["components"])
-            if (c["type"] == "Text") EXPECT_EQ(c["fields"]["text"], " " + std::to_string(level));
+            if (c["type"] == "Text") {
+                EXPECT_EQ(c["fields"]["text"], " " + std::to_string(level));
+            }
         const json& driver = (*objects.at("Driver"))["position"];
         const json& start = (*objects.at("StartPoints/Driver" + std::to_string(level)))["position"];
         EXPECT_EQ(driver, start);

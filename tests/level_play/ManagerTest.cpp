@@ -117,7 +117,9 @@ TEST_F(Manager, NextLevelAndTheWaysOut) {
         tick();
         EXPECT_EQ(engine->activeSceneName(), c.scene);
         EXPECT_EQ(MenuUI__Managar::level_No, c.levelAfter);
-        if (c.level == 12) EXPECT_NE(engine->find("GameManager"), nullptr) << "no reload";
+        if (c.level == 12) {
+            EXPECT_NE(engine->find("GameManager"), nullptr) << "no reload";
+        }
     }
     open(4);
     tick(2);
