@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "physics_scene/PhysicsScene.h"
+#include "platform/physics/Physics.h"
 
 namespace lh::test {
 namespace {
@@ -225,6 +226,40 @@ TEST(PhysicsBodies, ForcesAndVelocityWritesChangeTheMotion) {
         s.run(kStep);
         EXPECT_NEAR(rb.velocity.x, c.vx, 1e-4f) << "a force lasts one step";
     }
+}
+
+TEST(PhysicsBodies, ReparentedUnderABodyAColliderBecomesOneOfItsParts) {
+    PhysicsScene s(scene(R"(
+      {"name": "Crate", "position": [0, 0.5, 0], "components": [
+        {"type": "Rigidbody", "mass": 10}, {"type": "Collider"}]},
+      {"name": "Lid", "position": [0, 3, 0], "components": [{"type": "Collider"}]})"));
+    s.run(0.5f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, 20, Physics::kAllLayers, hit));
+    EXPECT_EQ(hit.object(), &s.obj("Lid"));
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    s.obj("Lid").setParent(&s.obj("Crate"));
+    s.run(kStep);
+    ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, 20, Physics::kAllLayers, hit));
+    EXPECT_EQ(hit.object(), &s.obj("Crate/Lid"));
+    EXPECT_EQ(hit.rigidbody, &s.get<Rigidbody>("Crate"));
+    s.obj("Crate/Lid").setParent(nullptr);
+    s.run(kStep);
+    ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, 20, Physics::kAllLayers, hit));
+    EXPECT_EQ(hit.rigidbody, nullptr) << "static again";
+}
+
+TEST(PhysicsBodies, ALoadedSceneStartsFromAFreshWorld) {
+    PhysicsScene s(scene(R"({"name": "Crate", "position": [0, 3, 0], "components": [
+        {"type": "Rigidbody", "mass": 10}, {"type": "Collider"}]})"));
+    s.run(2);
+    ASSERT_NEAR(s.obj("Crate").position().y, 0.5f, 0.03f);
+    s.engine->loadScene("S");
+    s.run(kStep);
+    EXPECT_GT(s.obj("Crate").position().y, 2.9f) << "the new crate starts at the top again";
+    s.run(2);
+    EXPECT_NEAR(s.obj("Crate").position().y, 0.5f, 0.03f);
+    EXPECT_TRUE(Log::lines().empty()) << Log::lines().front();
 }
 
 } // namespace
