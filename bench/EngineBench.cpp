@@ -7,14 +7,14 @@ namespace lh {
 namespace {
 
 class Spinner : public Component {
-public:
+  public:
     float angle = 0;
     void update() override { angle += 90.0f * engine().time.deltaTime(); }
     void lateUpdate() override { object().localPosition.y = angle * 0.001f; }
 };
 
 class Pulser : public Component {
-public:
+  public:
     int beats = 0;
     Routine Beat() {
         for (;;) {
@@ -26,11 +26,10 @@ public:
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// One frame of 1,000 objects with one component each.
-void BM_FrameDispatch1000(benchmark::State& state) {
-    Engine e;
-    for (int i = 0; i < 1000; ++i) e.createObject("o" + std::to_string(i)).addComponent<Spinner>();
-    for (int i = 0; i < 10; ++i) e.tick(kFrame); // first frames, list building
+// Steady-state frames of the engine, with the heap allocations they make.
+void measureFrames(benchmark::State& state, Engine& e) {
+    for (int i = 0; i < 10; ++i)
+        e.tick(kFrame); // first frames, list building
     long before = allocCount();
     long frames = 0;
     for (auto _ : state) {
@@ -39,22 +38,25 @@ void BM_FrameDispatch1000(benchmark::State& state) {
     }
     state.counters["allocs/frame"] = double(allocCount() - before) / double(frames);
 }
+
+// One frame of 1,000 objects with one component each.
+void BM_FrameDispatch1000(benchmark::State& state) {
+    Engine e;
+    for (int i = 0; i < 1000; ++i)
+        e.createObject("o" + std::to_string(i)).addComponent<Spinner>();
+    measureFrames(state, e);
+}
 BENCHMARK(BM_FrameDispatch1000);
 
 // One frame with 10,000 live routines, each resumed once.
 void BM_Routines10000(benchmark::State& state) {
     Engine e;
     std::vector<Pulser*> pulsers;
-    for (int i = 0; i < 100; ++i) pulsers.push_back(e.createObject("p").addComponent<Pulser>());
-    for (int i = 0; i < 10000; ++i) pulsers[i % 100]->startRoutine(pulsers[i % 100]->Beat());
-    for (int i = 0; i < 10; ++i) e.tick(kFrame);
-    long before = allocCount();
-    long frames = 0;
-    for (auto _ : state) {
-        e.tick(kFrame);
-        ++frames;
-    }
-    state.counters["allocs/frame"] = double(allocCount() - before) / double(frames);
+    for (int i = 0; i < 100; ++i)
+        pulsers.push_back(e.createObject("p").addComponent<Pulser>());
+    for (int i = 0; i < 10000; ++i)
+        pulsers[i % 100]->startRoutine(pulsers[i % 100]->Beat());
+    measureFrames(state, e);
     state.counters["routines"] = double(e.scheduler().routineCount());
 }
 BENCHMARK(BM_Routines10000);

@@ -18,35 +18,21 @@ Routine CutScene_MovieManager::Movies_Scene() {
     Truck_Loader& reg = *Truck_Loader::Instance;
     GamePlayManager& gm = *GamePlayManager::Instance;
     SceneObject& self = object();
-    auto onFootCanvas = [&] { return reg.DriverCanvas_Parrent->child(0); };
+    SceneObject& onFootCanvas = *reg.DriverCanvas_Parrent->child(0);
+    // Level 3's first shot carries the car-transport animator: it stays for the loading.
+    const bool carLevel = MenuUI__Managar::level_No == 3;
 
     reg.Camera_Controller->setActive(false);
-    onFootCanvas()->setActive(false);
-    if (MenuUI__Managar::level_No == 3) {
-        // The first shot carries the car-transport animator: keep it for the loading.
+    onFootCanvas.setActive(false);
+    if (carLevel) {
         reg.Map_Cube->setParent(reg.Cars.at(0).get());
         reg.Map_Cube->localPosition = Vec3::zero();
-        co_await WaitSeconds{6};
-        gm.DarkScreen2->setActive(true);
-        co_await WaitSeconds{2};
-        gm.DarkScreen2->setActive(false);
-        self.child(0)->child(0)->setActive(false);
-        self.child(1)->setActive(true);
-        co_await WaitSeconds{5};
-        gm.DarkScreen2->setActive(true);
-        co_await WaitSeconds{2};
-        gm.DarkScreen2->setActive(false);
-        self.child(1)->setActive(false);
-        reg.Camera_Controller->setActive(true);
-        onFootCanvas()->setActive(true);
-        gm.InstructionPanel->setActive(true);
-        co_return;
     }
     co_await WaitSeconds{6};
     gm.DarkScreen2->setActive(true);
     co_await WaitSeconds{2};
     gm.DarkScreen2->setActive(false);
-    self.child(0)->setActive(false);
+    (carLevel ? self.child(0)->child(0) : self.child(0))->setActive(false);
     self.child(1)->setActive(true);
     co_await WaitSeconds{5};
     gm.DarkScreen2->setActive(true);
@@ -54,9 +40,9 @@ Routine CutScene_MovieManager::Movies_Scene() {
     gm.DarkScreen2->setActive(false);
     self.child(1)->setActive(false);
     reg.Camera_Controller->setActive(true);
-    onFootCanvas()->setActive(true);
+    onFootCanvas.setActive(true);
     // Deactivating ends this routine at its next wait; the rest of this step still runs.
-    self.setActive(false);
+    if (!carLevel) self.setActive(false);
     gm.InstructionPanel->setActive(true);
 }
 

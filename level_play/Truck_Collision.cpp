@@ -68,45 +68,18 @@ void Truck_Collision::drivingView(bool on) {
     need<Camera>(*Truck_Loader::Instance->Cam).setEnabled(on);
 }
 
+// Levels 2 and 4 show their starting trailer; levels 2 to 4 set the driving camera a second in.
+// The truck is held 1 s after the start (2 s in levels 2 to 4) until its engine starts.
 Routine Truck_Collision::Delay() {
     const int level = MenuUI__Managar::level_No;
-    int step;
-    if (level == 2) {
-        All_Trailers.at(0)->setActive(true);
-        step = 1;
-    } else if (level == 3) {
-        step = 2;
-    } else if (level == 4) {
-        All_Trailers.at(1)->setActive(true);
-        step = 3;
-    } else {
-        step = 4;
-    }
+    if (level == 2) All_Trailers.at(0)->setActive(true);
+    if (level == 4) All_Trailers.at(1)->setActive(true);
     co_await WaitSeconds{1};
-    if (step == 1) {
+    if (level == 2 || level == 4) {
         cameraPreset(10.76f, 3.27f, 23.6f);
-        if (level == 3) {
-            step = 2;
-        } else if (level == 4) {
-            All_Trailers.at(1)->setActive(true);
-            step = 3;
-        } else {
-            step = 4;
-        }
         co_await WaitSeconds{1};
-    }
-    if (step == 2) {
+    } else if (level == 3) {
         cameraPreset(3.26f, 1.66f, 21);
-        if (level == 4) {
-            All_Trailers.at(1)->setActive(true);
-            step = 3;
-        } else {
-            step = 4;
-        }
-        co_await WaitSeconds{1};
-    }
-    if (step == 3) {
-        cameraPreset(10.76f, 3.27f, 23.6f);
         co_await WaitSeconds{1};
     }
     need<Rigidbody>(*Instance->TruckPlayer).setKinematic(true);

@@ -15,6 +15,13 @@ Engine* g_current = nullptr;
 constexpr int kMaxPhysicsStepsPerFrame = 8; // a slow frame does not spiral into more steps
 } // namespace
 
+// Execution order of the type first, then creation order.
+bool Engine::runsBefore(const Component* a, const Component* b) {
+    if (a->type().executionOrder != b->type().executionOrder)
+        return a->type().executionOrder < b->type().executionOrder;
+    return a->seq_ < b->seq_;
+}
+
 void logHookFailure(Component& c, const char* hook, const char* what) {
     Log::error(c.type().name + "." + hook + " on \"" + c.object().path() + "\": " + what);
 }
@@ -33,8 +40,12 @@ Engine::~Engine() {
     g_current = previous_;
 }
 
-Engine& Engine::current() { return *g_current; }
-bool Engine::exists() { return g_current != nullptr; }
+Engine& Engine::current() {
+    return *g_current;
+}
+bool Engine::exists() {
+    return g_current != nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Frame loop
@@ -61,15 +72,18 @@ void Engine::tick(float unscaledDt) {
             Component* c = fixedUpdates_[i];
             if (c->isActiveAndEnabled()) guarded(*c, "fixedUpdate", [c] { c->fixedUpdate(); });
         }
-        for (auto& m : modules_) m->fixedStep(time.fixedDeltaTime);
-        for (auto& m : modules_) m->afterFixedStep();
+        for (auto& m : modules_)
+            m->fixedStep(time.fixedDeltaTime);
+        for (auto& m : modules_)
+            m->afterFixedStep();
         time.inFixedStep = false;
     }
     if (steps == kMaxPhysicsStepsPerFrame) accumulator = 0;
     physicsAccumulator_ = accumulator;
 
     deliverPointers();
-    for (auto& m : modules_) m->beforeUpdate();
+    for (auto& m : modules_)
+        m->beforeUpdate();
 
     rebuildHookLists();
     for (size_t i = 0; i < updates_.size(); ++i) {
@@ -78,7 +92,8 @@ void Engine::tick(float unscaledDt) {
     }
 
     scheduler_.step();
-    for (auto& m : modules_) m->afterRoutines();
+    for (auto& m : modules_)
+        m->afterRoutines();
 
     rebuildHookLists();
     for (size_t i = 0; i < lateUpdates_.size(); ++i) {
@@ -93,11 +108,7 @@ void Engine::runStarts() {
     if (pendingStart_.empty()) return;
     // Components added by a start hook have theirs in the next frame.
     startBatch_.swap(pendingStart_);
-    std::stable_sort(startBatch_.begin(), startBatch_.end(), [](Component* a, Component* b) {
-        return a->type().executionOrder != b->type().executionOrder
-                   ? a->type().executionOrder < b->type().executionOrder
-                   : a->seq_ < b->seq_;
-    });
+    std::stable_sort(startBatch_.begin(), startBatch_.end(), runsBefore);
     for (Component* c : startBatch_) {
         if (c->destroyed_ || c->started_) continue;
         if (!c->isActiveAndEnabled()) {
@@ -114,11 +125,7 @@ void Engine::rebuildHookLists() {
     if (!listsDirty_) return;
     listsDirty_ = false;
     std::erase_if(components_, [](Component* c) { return c->destroyed_; });
-    std::stable_sort(components_.begin(), components_.end(), [](Component* a, Component* b) {
-        return a->type().executionOrder != b->type().executionOrder
-                   ? a->type().executionOrder < b->type().executionOrder
-                   : a->seq_ < b->seq_;
-    });
+    std::stable_sort(components_.begin(), components_.end(), runsBefore);
     updates_.clear();
     lateUpdates_.clear();
     fixedUpdates_.clear();
@@ -132,7 +139,8 @@ void Engine::rebuildHookLists() {
 
 void Engine::endFrame() {
     scheduler_.endOfFrame();
-    for (auto& m : modules_) m->endOfFrame();
+    for (auto& m : modules_)
+        m->endOfFrame();
 
     if (!delayedDestroy_.empty()) {
         for (auto& d : delayedDestroy_)
@@ -155,7 +163,8 @@ void Engine::endFrame() {
         if (c->awoken_) guarded(*c, "onDestroy", [c] { c->onDestroy(); });
         c->destroyed_ = true;
         scheduler_.forget(*c);
-        for (auto& m : modules_) m->componentRemoved(*c);
+        for (auto& m : modules_)
+            m->componentRemoved(*c);
         auto& list = c->object_->components_;
         auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
         if (it != list.end()) {
@@ -226,7 +235,8 @@ void Engine::onActiveChanged(SceneObject& o, bool nowActive) {
     // Copy: hooks may add components to the object.
     std::vector<Component*> comps;
     comps.reserve(o.components_.size());
-    for (auto& c : o.components_) comps.push_back(c.get());
+    for (auto& c : o.components_)
+        comps.push_back(c.get());
     for (Component* c : comps) {
         if (c->destroyed_) continue;
         if (nowActive) {
@@ -246,7 +256,8 @@ void Engine::onActiveChanged(SceneObject& o, bool nowActive) {
             }
         }
     }
-    for (auto& m : modules_) m->objectActiveChanged(o);
+    for (auto& m : modules_)
+        m->objectActiveChanged(o);
     std::vector<SceneObject*> kids = o.children_;
     for (SceneObject* ch : kids)
         if (!ch->destroyed_ && ch->activeSelf_) onActiveChanged(*ch, nowActive);
@@ -260,18 +271,24 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
     SceneObject& o = *objects_.back();
     o.inScene_ = true;
     o.parent_ = parent;
-    if (parent) parent->children_.push_back(&o);
-    else roots_.push_back(&o);
+    if (parent)
+        parent->children_.push_back(&o);
+    else
+        roots_.push_back(&o);
     o.refreshActive(parent ? parent->activeInHierarchy_ : true);
     return o;
 }
 
 void Engine::destroy(SceneObject& o, float delay) {
-    if (delay > 0) delayedDestroy_.push_back({&o, time.time + delay});
-    else pendingDestroy_.push_back(&o);
+    if (delay > 0)
+        delayedDestroy_.push_back({&o, time.time + delay});
+    else
+        pendingDestroy_.push_back(&o);
 }
 
-void Engine::destroy(Component& c) { pendingComponentDestroy_.push_back(&c); }
+void Engine::destroy(Component& c) {
+    pendingComponentDestroy_.push_back(&c);
+}
 
 void Engine::destroyImmediate(SceneObject& o) {
     if (o.destroyed_) return;
@@ -281,8 +298,10 @@ void Engine::destroyImmediate(SceneObject& o) {
 
 void Engine::destroyTree(SceneObject& o, bool detach) {
     if (detach) {
-        if (o.parent_) std::erase(o.parent_->children_, &o);
-        else std::erase(roots_, &o);
+        if (o.parent_)
+            std::erase(o.parent_->children_, &o);
+        else
+            std::erase(roots_, &o);
         o.parent_ = nullptr;
     }
     o.destroyed_ = true;
@@ -296,7 +315,8 @@ void Engine::destroyTree(SceneObject& o, bool detach) {
         if (c->awoken_) guarded(*c, "onDestroy", [c] { c->onDestroy(); });
         c->destroyed_ = true;
         scheduler_.forget(*c);
-        for (auto& m : modules_) m->componentRemoved(*c);
+        for (auto& m : modules_)
+            m->componentRemoved(*c);
     }
     listsDirty_ = true;
     std::vector<SceneObject*> kids = std::move(o.children_);
@@ -306,7 +326,8 @@ void Engine::destroyTree(SceneObject& o, bool detach) {
         destroyTree(*ch, false);
     }
     // Keep the memory until the end of the frame: hooks on the stack may still point into it.
-    auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == &o; });
+    auto it =
+        std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == &o; });
     if (it != objects_.end()) {
         graveyard_.push_back(std::move(*it));
         objects_.erase(it);
@@ -335,7 +356,8 @@ SceneObject* findTagIn(SceneObject* o, std::string_view tag) {
 void findAllTagIn(SceneObject* o, std::string_view tag, std::vector<SceneObject*>& out) {
     if (!o->activeInHierarchy()) return;
     if (o->tag == tag) out.push_back(o);
-    for (SceneObject* c : o->children()) findAllTagIn(c, tag, out);
+    for (SceneObject* c : o->children())
+        findAllTagIn(c, tag, out);
 }
 Component* findCompIn(SceneObject* o, const TypeInfo& t, bool activeOnly) {
     if (activeOnly && !o->activeInHierarchy()) return nullptr;
@@ -355,7 +377,8 @@ SceneObject* Engine::findWithTag(std::string_view tag) const {
 
 std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    for (SceneObject* r : roots_) findAllTagIn(r, tag, out);
+    for (SceneObject* r : roots_)
+        findAllTagIn(r, tag, out);
     return out;
 }
 
@@ -390,14 +413,16 @@ void Engine::loadSceneNow(std::string_view name) {
 
 void Engine::unloadScene() {
     std::vector<SceneObject*> roots = roots_;
-    for (SceneObject* r : roots) destroyTree(*r, true);
+    for (SceneObject* r : roots)
+        destroyTree(*r, true);
     scheduler_.clear();
     pendingStart_.clear();
     pendingDestroy_.clear();
     pendingComponentDestroy_.clear();
     delayedDestroy_.clear();
     pointers_.clear();
-    for (auto& m : modules_) m->sceneUnloaded();
+    for (auto& m : modules_)
+        m->sceneUnloaded();
     hasDestroyed_ = true;
     freeDestroyed();
 }
@@ -416,8 +441,8 @@ struct Engine::Staging {
     std::vector<Pending> pending;
 };
 
-SceneObject* Engine::stage(Staging& s, const ObjectDesc& d, SceneObject* parent,
-                           SceneObject* base, const std::string& parentPath) {
+SceneObject* Engine::stage(Staging& s, const ObjectDesc& d, SceneObject* parent, SceneObject* base,
+                           const std::string& parentPath) {
     s.objects.push_back(std::make_unique<SceneObject>(d.name));
     SceneObject* o = s.objects.back().get();
     o->tag = d.tag;
@@ -438,7 +463,8 @@ SceneObject* Engine::stage(Staging& s, const ObjectDesc& d, SceneObject* parent,
         raw->type_ = cd.type;
         s.pending.push_back({raw, &cd, base, path, d.file});
     }
-    for (auto& cd : d.children) stage(s, cd, o, base, path);
+    for (auto& cd : d.children)
+        stage(s, cd, o, base, path);
     return o;
 }
 
@@ -498,14 +524,11 @@ void Engine::awaken(const std::vector<SceneObject*>& roots) {
             pendingStart_.push_back(c.get());
             created.push_back(c.get());
         }
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+            stack.push_back(*it);
     }
     listsDirty_ = true;
-    std::stable_sort(created.begin(), created.end(), [](Component* a, Component* b) {
-        return a->type().executionOrder != b->type().executionOrder
-                   ? a->type().executionOrder < b->type().executionOrder
-                   : a->seq_ < b->seq_;
-    });
+    std::stable_sort(created.begin(), created.end(), runsBefore);
     for (Component* c : created) {
         if (c->destroyed_ || !c->object_->activeInHierarchy() || c->awoken_) continue;
         c->awoken_ = true;
@@ -520,7 +543,8 @@ void Engine::awaken(const std::vector<SceneObject*>& roots) {
 std::unique_ptr<Engine::Staging> Engine::stageScene(const std::string& name) {
     const SceneDesc& desc = library_->scene(name);
     auto s = std::make_unique<Staging>();
-    for (auto& r : desc.roots) s->roots.push_back(stage(*s, r, nullptr, nullptr, ""));
+    for (auto& r : desc.roots)
+        s->roots.push_back(stage(*s, r, nullptr, nullptr, ""));
     applyFields(*s);
     return s;
 }
@@ -528,7 +552,8 @@ std::unique_ptr<Engine::Staging> Engine::stageScene(const std::string& name) {
 void Engine::commitScene(Staging& s, const std::string& name) {
     sceneName_ = name;
     sceneIndex_ = library_->buildIndex(name);
-    for (auto& o : s.objects) objects_.push_back(std::move(o));
+    for (auto& o : s.objects)
+        objects_.push_back(std::move(o));
     for (SceneObject* r : s.roots) {
         roots_.push_back(r);
         r->refreshActive(true);
@@ -546,7 +571,8 @@ SceneObject* Engine::instantiate(const TemplateRef& t, Vec3 position, Quat rotat
         applyFields(s);
         root->localPosition = position;
         root->localRotation = rotation;
-        for (auto& o : s.objects) objects_.push_back(std::move(o));
+        for (auto& o : s.objects)
+            objects_.push_back(std::move(o));
         root->inScene_ = true;
         root->parent_ = nullptr;
         roots_.push_back(root);
@@ -591,13 +617,18 @@ void Engine::deliverPointers() {
         SceneObject* o = p.target.get();
         if (!o || !o->activeInHierarchy() || !pointerEventsEnabled(*o)) continue;
         std::vector<Component*> comps;
-        for (auto& c : o->components_) comps.push_back(c.get());
+        for (auto& c : o->components_)
+            comps.push_back(c.get());
         for (Component* c : comps) {
             if (!c->isActiveAndEnabled()) continue;
             PointerEvent ev = p.ev;
             switch (p.kind) {
-            case PointerKind::Down: guarded(*c, "onPointerDown", [&] { c->onPointerDown(ev); }); break;
-            case PointerKind::Up: guarded(*c, "onPointerUp", [&] { c->onPointerUp(ev); }); break;
+            case PointerKind::Down:
+                guarded(*c, "onPointerDown", [&] { c->onPointerDown(ev); });
+                break;
+            case PointerKind::Up:
+                guarded(*c, "onPointerUp", [&] { c->onPointerUp(ev); });
+                break;
             case PointerKind::Click:
                 guarded(*c, "onPointerClick", [&] { c->onPointerClick(ev); });
                 break;

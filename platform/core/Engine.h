@@ -7,8 +7,8 @@
 
 #include "platform/core/Binding.h"
 #include "platform/core/Module.h"
-#include "platform/core/Scheduler.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Scheduler.h"
 #include "platform/core/ServiceLog.h"
 #include "platform/core/Time.h"
 #include "platform/math/Quat.h"
@@ -26,7 +26,7 @@ struct PointerEvent {
 // The engine: scene objects, the frame loop and its hook order, time, routines, scene loading.
 // One engine is current at a time; components reach it through engine().
 class Engine {
-public:
+  public:
     explicit Engine(std::shared_ptr<SceneLibrary> library = nullptr);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -96,7 +96,7 @@ public:
     void onEnabledChanged(Component& c);
     struct Staging; // objects built from a description before they join the scene
 
-private:
+  private:
     friend class SceneObject;
     enum class PointerKind { Down, Up, Click };
     struct PendingPointer {
@@ -109,6 +109,7 @@ private:
         double due;
     };
 
+    static bool runsBefore(const Component* a, const Component* b);
     void rebuildHookLists();
     void runStarts();
     void deliverPointers();
@@ -149,7 +150,9 @@ private:
     Engine* previous_ = nullptr;
 };
 
-inline Engine& engine() { return Engine::current(); }
+inline Engine& engine() {
+    return Engine::current();
+}
 
 void logHookFailure(Component& c, const char* hook, const char* what);
 
