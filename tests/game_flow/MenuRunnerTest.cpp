@@ -56,7 +56,8 @@ TEST_F(MenuRunnerTest, FromTheMenuToLevelTwo) {
     EXPECT_EQ(dump["selections"]["level_No"], 2);
     EXPECT_EQ(dump["selections"]["Mode_No"], 1);
     EXPECT_EQ(dump["selections"]["BranticTruck_No"], 2);
-    EXPECT_EQ(dump["store"], (json{{"Coin", 100}, {"Truck1", 1}, {"levels", 2}}));
+    // The gameplay run starts with touch-button controls: "control" 0.
+    EXPECT_EQ(dump["store"], (json{{"Coin", 100}, {"Truck1", 1}, {"control", 0}, {"levels", 2}}));
     EXPECT_EQ(dump["materials"]["TruckMat"], "truck2_paint");
     EXPECT_TRUE(dump["log"].empty()) << dump["log"];
 }
