@@ -1,45 +1,32 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/store/SettingsStore.h"
+#include "support/GameRun.h"
 
 namespace lh::test {
 namespace {
 
 using nlohmann::json;
-namespace fs = std::filesystem;
 
 // The game program, headless on the game's own assets, with a seeded progress store.
 class MenuRunnerTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "lh-menu-run-XXXXXX").string();
-        dir = mkdtemp(t.data());
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     void seed(std::initializer_list<std::pair<const char*, int>> values) {
-        SettingsStore s(dir + "/store.db");
+        SettingsStore s(tmp / "store.db");
         for (auto& [k, v] : values)
             s.setInt(k, v);
     }
     int run(const std::string& scriptFile, const std::string& extra) {
-        std::string cmd = std::string(LONGHAUL_BINARY) + " --headless --scene 2nd_Scene --assets " +
-                          LONGHAUL_ASSETS_DIR + " --store " + dir + "/store.db --script " +
-                          scriptFile + " --dump " + dir + "/out.json " + extra + " 2>" + dir +
-                          "/err.txt";
-        int status = std::system(cmd.c_str());
-        if (fs::exists(dir + "/out.json")) dump = json::parse(std::ifstream(dir + "/out.json"));
-        std::ifstream e(dir + "/err.txt");
-        err.assign(std::istreambuf_iterator<char>(e), {});
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        GameRun r = runGame(tmp, std::string("--scene 2nd_Scene --assets ") + LONGHAUL_ASSETS_DIR +
+                                     " --store " + (tmp / "store.db") + " --script " + scriptFile +
+                                     " " + extra);
+        dump = r.dump;
+        err = r.err;
+        return r.code;
     }
-    std::string dir;
+    TempDir tmp{"lh-menu-run"};
     json dump;
     std::string err;
 };
@@ -63,9 +50,9 @@ TEST_F(MenuRunnerTest, FromTheMenuToLevelTwo) {
 }
 
 TEST_F(MenuRunnerTest, QuittingEndsTheRunWithThatFrame) {
-    std::ofstream(dir + "/quit.json")
+    std::ofstream(tmp / "quit.json")
         << R"([{"at": 0.5, "click": "Canvas/Main_Panel/Exit"}, {"at": 1, "click": "Canvas/Quit_Panel/Yes"}])";
-    ASSERT_EQ(run(dir + "/quit.json", "--seconds 10"), 0) << err;
+    ASSERT_EQ(run(tmp / "quit.json", "--seconds 10"), 0) << err;
     size_t quits = 0;
     for (auto& c : dump["services"])
         quits += c["service"] == "app" && c["call"] == "quit";

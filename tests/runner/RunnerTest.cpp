@@ -1,65 +1,35 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "support/GameRun.h"
+
+namespace lh::test {
 namespace {
 
 using nlohmann::json;
-namespace fs = std::filesystem;
 
-struct RunResult {
-    int code;
-    std::string err;
-    json dump;
-};
-
-// Runs the game binary headless on the fixture assets with a script.
+// The game program headless on the fixture assets, with a script.
 class RunnerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "lh-runner-XXXXXX").string();
-        dir_ = mkdtemp(t.data());
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    RunResult run(const std::string& script, const std::string& extra = "") {
-        std::ofstream(dir_ + "/script.json") << script;
-        std::string cmd = std::string(LONGHAUL_BINARY) + " --headless --assets " +
-                          LONGHAUL_FIXTURES_DIR + "/runner --store " + dir_ +
-                          "/store.db --script " + dir_ + "/script.json --dump " + dir_ +
-                          "/out.json " + extra + " 2>" + dir_ + "/err.txt";
-        fs::remove(dir_ + "/out.json");
-        int status = std::system(cmd.c_str());
-        RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", nullptr};
-        std::ifstream err(dir_ + "/err.txt");
-        r.err.assign(std::istreambuf_iterator<char>(err), {});
-        if (fs::exists(dir_ + "/out.json")) r.dump = json::parse(std::ifstream(dir_ + "/out.json"));
-        return r;
-    }
-    static const json* object(const json& dump, const std::string& path) {
-        for (auto& o : dump["objects"])
-            if (o["path"] == path) return &o;
-        return nullptr;
+  protected:
+    GameRun run(const std::string& script, const std::string& extra = "") {
+        std::ofstream(dir / "script.json") << script;
+        return runGame(dir, std::string("--assets ") + LONGHAUL_FIXTURES_DIR + "/runner --store " +
+                                (dir / "store.db") + " --script " + (dir / "script.json") + " " +
+                                extra);
     }
     static json field(const json& dump, const std::string& path, const std::string& type,
                       const std::string& name) {
-        const json* o = object(dump, path);
-        if (!o) return nullptr;
-        for (auto& c : (*o)["components"])
-            if (c["type"] == type) return c["fields"][name];
-        return nullptr;
+        return dumpedField(dump, path, type, name);
     }
-    std::string dir_;
+    static const json* object(const json& dump, const std::string& path) {
+        return dumpedObject(dump, path);
+    }
+    TempDir dir{"lh-runner"};
 };
 
 TEST_F(RunnerTest, ScriptInDumpOut) {
-    RunResult r = run(R"([
+    GameRun r = run(R"([
       {"at": 0.5, "click": "Canvas/Half"},
       {"at": 0.6, "dump": "afterHalf"},
       {"at": 0.7, "click": "Canvas/Locked"},
@@ -70,7 +40,7 @@ TEST_F(RunnerTest, ScriptInDumpOut) {
       {"at": 1.4, "hold": "Vertical", "value": 1},
       {"at": 1.5, "release": "Vertical"}
     ])",
-                "--level 3 --mode 1 --seconds 2");
+                    "--level 3 --mode 1 --seconds 2");
     ASSERT_EQ(r.code, 0) << r.err;
     const json& d = r.dump;
     EXPECT_NEAR(d["time"]["unscaled"].get<double>(), 2.0, 1e-3);
@@ -82,7 +52,8 @@ TEST_F(RunnerTest, ScriptInDumpOut) {
     EXPECT_EQ(field(d["snapshots"]["afterHalf"], "Canvas/Volume", "Slider", "value"), 0.5);
     EXPECT_EQ(field(d["snapshots"]["afterHalf"], "Canvas/Label", "Text", "text"), "0.500000")
         << "the slider passed its value on";
-    EXPECT_EQ(field(d, "Canvas/Volume", "Slider", "value"), 0.25) << "the locked button did nothing";
+    EXPECT_EQ(field(d, "Canvas/Volume", "Slider", "value"), 0.25)
+        << "the locked button did nothing";
     EXPECT_EQ(field(d, "Canvas/Label", "Text", "text"), "typed");
     const json* crate = object(d, "Crate");
     ASSERT_NE(crate, nullptr);
@@ -92,12 +63,14 @@ TEST_F(RunnerTest, ScriptInDumpOut) {
 }
 
 TEST_F(RunnerTest, SameScriptSameDump) {
-    const char* script = R"([{"at": 0.2, "click": "Canvas/Half"}, {"at": 0.9, "move": "Crate", "position": [1, 2, 3]}])";
-    RunResult a = run(script, "--seconds 1");
-    RunResult b = run(script, "--seconds 1");
+    const char* script =
+        R"([{"at": 0.2, "click": "Canvas/Half"}, {"at": 0.9, "move": "Crate", "position": [1, 2, 3]}])";
+    GameRun a = run(script, "--seconds 1");
+    GameRun b = run(script, "--seconds 1");
     ASSERT_EQ(a.code, 0) << a.err;
-    for (RunResult* r : {&a, &b})
-        for (auto& s : (*r).dump["services"]) s.erase("time");
+    for (GameRun* r : {&a, &b})
+        for (auto& s : (*r).dump["services"])
+            s.erase("time");
     EXPECT_EQ(a.dump, b.dump);
 }
 
@@ -115,13 +88,14 @@ TEST_F(RunnerTest, BadScriptsExitTwoWithOneLineNamingTheAction) {
         {R"([{"at": 0, "set": "Text.txt", "value": 1}])", "Text has no field \"txt\""},
         {R"([{"at": -1, "click": "Canvas/Half"}])", "\"at\""},
         {R"([{"at": 0, "move": "Crate"}])", "needs either \"to\" or \"position\""},
-        {R"([{"at": 0, "click": "Canvas/Nowhere"}])", "action 0 (click): no object \"Canvas/Nowhere\""},
+        {R"([{"at": 0, "click": "Canvas/Nowhere"}])",
+         "action 0 (click): no object \"Canvas/Nowhere\""},
         {R"([{"at": 0, "set": "Text.text", "value": 5}])", "expected a string"},
         {R"({"at": 0})", "expected a JSON array"},
         {R"([{"at": 0, "click": )", "syntax error"},
     };
     for (auto& c : cases) {
-        RunResult r = run(c.script, "--seconds 1");
+        GameRun r = run(c.script, "--seconds 1");
         EXPECT_EQ(r.code, 2) << c.script;
         EXPECT_NE(r.err.find(c.mention), std::string::npos) << c.script << " -> " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -141,10 +115,11 @@ TEST_F(RunnerTest, BadOptionsExitTwo) {
         {"--dump", "--dump: needs a value"},
     };
     for (auto& c : cases) {
-        RunResult r = run("[]", c.options);
+        GameRun r = run("[]", c.options);
         EXPECT_EQ(r.code, 2) << c.options;
         EXPECT_NE(r.err.find(c.mention), std::string::npos) << c.options << " -> " << r.err;
     }
 }
 
 } // namespace
+} // namespace lh::test

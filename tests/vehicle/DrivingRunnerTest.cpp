@@ -1,56 +1,35 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "support/GameRun.h"
+
+namespace lh::test {
 namespace {
 
 using nlohmann::json;
-namespace fs = std::filesystem;
 
 // The game binary, headless, on the driving fixture (the real truck template).
 class DrivingRunnerTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "lh-drive-XXXXXX").string();
-        dir_ = mkdtemp(t.data());
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     json run(const std::string& script, const std::string& name) {
-        std::ofstream(dir_ + "/script.json") << script;
-        std::string out = dir_ + "/" + name + ".json";
-        std::string cmd = std::string(LONGHAUL_BINARY) + " --headless --assets " +
-                          LONGHAUL_FIXTURES_DIR + "/driving --store " + dir_ + "/" + name +
-                          ".db --script " + dir_ + "/script.json --seconds 8 --dump " + out +
-                          " 2>" + dir_ + "/err.txt";
-        int status = std::system(cmd.c_str());
-        std::ifstream err(dir_ + "/err.txt");
-        std::string text(std::istreambuf_iterator<char>(err), {});
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
-        if (!fs::exists(out)) return nullptr;
-        json d = json::parse(std::ifstream(out));
-        for (auto& s : d["services"])
+        std::ofstream(dir / "script.json") << script;
+        GameRun r = runGame(dir, std::string("--assets ") + LONGHAUL_FIXTURES_DIR +
+                                     "/driving --store " + (dir / (name + ".db")) + " --script " +
+                                     (dir / "script.json") + " --seconds 8");
+        EXPECT_EQ(r.code, 0) << r.err;
+        for (auto& s : r.dump["services"])
             s.erase("time"); // real time differs between runs
-        return d;
+        return r.dump;
     }
     static const json* object(const json& dump, const std::string& path) {
-        for (auto& o : dump["objects"])
-            if (o["path"] == path) return &o;
-        return nullptr;
+        return dumpedObject(dump, path);
     }
     static json field(const json& dump, const std::string& path, const std::string& type,
                       const std::string& name) {
-        const json* o = object(dump, path);
-        if (!o) return nullptr;
-        for (auto& c : (*o)["components"])
-            if (c["type"] == type) return c["fields"][name];
-        return nullptr;
+        return dumpedField(dump, path, type, name);
     }
-    std::string dir_;
+    TempDir dir{"lh-drive"};
 };
 
 TEST_F(DrivingRunnerTest, TheSameDriveTwiceGivesTheSameDump) {
@@ -87,3 +66,4 @@ TEST_F(DrivingRunnerTest, TheSameDriveTwiceGivesTheSameDump) {
 }
 
 } // namespace
+} // namespace lh::test
