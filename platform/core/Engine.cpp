@@ -156,15 +156,7 @@ void Engine::endFrame() {
     for (size_t i = 0; i < pendingComponentDestroy_.size(); ++i) {
         Component* c = pendingComponentDestroy_[i].get();
         if (!c || c->destroyed_) continue;
-        if (c->enableCalled_) {
-            c->enableCalled_ = false;
-            guarded(*c, "onDisable", [c] { c->onDisable(); });
-        }
-        if (c->awoken_) guarded(*c, "onDestroy", [c] { c->onDestroy(); });
-        c->destroyed_ = true;
-        scheduler_.forget(*c);
-        for (auto& m : modules_)
-            m->componentRemoved(*c);
+        retire(*c);
         auto& list = c->object_->components_;
         auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
         if (it != list.end()) {
@@ -296,6 +288,19 @@ void Engine::destroyImmediate(SceneObject& o) {
     hasDestroyed_ = true;
 }
 
+// The last hooks of a destroyed component; its memory goes at the end of the frame.
+void Engine::retire(Component& c) {
+    if (c.enableCalled_) {
+        c.enableCalled_ = false;
+        guarded(c, "onDisable", [&c] { c.onDisable(); });
+    }
+    if (c.awoken_) guarded(c, "onDestroy", [&c] { c.onDestroy(); });
+    c.destroyed_ = true;
+    scheduler_.forget(c);
+    for (auto& m : modules_)
+        m->componentRemoved(c);
+}
+
 void Engine::destroyTree(SceneObject& o, bool detach) {
     if (detach) {
         if (o.parent_)
@@ -307,16 +312,7 @@ void Engine::destroyTree(SceneObject& o, bool detach) {
     o.destroyed_ = true;
     for (auto& up : o.components_) {
         Component* c = up.get();
-        if (c->destroyed_) continue;
-        if (c->enableCalled_) {
-            c->enableCalled_ = false;
-            guarded(*c, "onDisable", [c] { c->onDisable(); });
-        }
-        if (c->awoken_) guarded(*c, "onDestroy", [c] { c->onDestroy(); });
-        c->destroyed_ = true;
-        scheduler_.forget(*c);
-        for (auto& m : modules_)
-            m->componentRemoved(*c);
+        if (!c->destroyed_) retire(*c);
     }
     listsDirty_ = true;
     std::vector<SceneObject*> kids = std::move(o.children_);

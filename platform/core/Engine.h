@@ -121,6 +121,7 @@ class Engine {
                               SceneObject* base, const std::string& parentPath);
     void awaken(const std::vector<SceneObject*>& roots);
     void destroyTree(SceneObject& o, bool detach);
+    void retire(Component& c);
     void freeDestroyed();
     bool pointerEventsEnabled(const SceneObject& target) const;
 

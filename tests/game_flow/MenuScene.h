@@ -14,6 +14,7 @@
 #include "platform/scene/SceneLibrary.h"
 #include "platform/store/Settings.h"
 #include "platform/store/SettingsStore.h"
+#include "support/GameRun.h"
 
 namespace lh::test {
 
@@ -27,16 +28,13 @@ class MenuScene : public ::testing::Test {
         registerAllTypes();
         Log::clear();
         MenuUI__Managar::Mode_No = 0; // class-wide: left over from other tests otherwise
-        std::string t = (std::filesystem::temp_directory_path() / "lh-menu-XXXXXX").string();
-        dir = mkdtemp(t.data());
-        store = std::make_shared<SettingsStore>(dir + "/progress.db");
-        Settings::use(store);
+        scoped = std::make_unique<ScopedStore>();
+        dir = scoped->dir().path();
+        store = &scoped->store();
     }
     void TearDown() override {
         engine.reset();
-        Settings::use(nullptr);
-        store.reset();
-        std::filesystem::remove_all(dir);
+        scoped.reset();
     }
 
     // A new store and no scene: the start of the next row of a table of cases.
@@ -83,8 +81,9 @@ class MenuScene : public ::testing::Test {
         return n;
     }
 
+    std::unique_ptr<ScopedStore> scoped;
     std::string dir;
-    std::shared_ptr<SettingsStore> store;
+    SettingsStore* store = nullptr;
     std::unique_ptr<Engine> engine;
 };
 

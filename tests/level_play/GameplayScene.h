@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "app/GameTypes.h"
 #include "game_flow/MenuUI__Managar.h"
@@ -20,6 +18,7 @@
 #include "platform/store/Settings.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/vehicle_package/VehicleController.h"
+#include "support/GameRun.h"
 
 namespace lh::test {
 
@@ -31,16 +30,11 @@ class GameplayScene : public ::testing::Test {
     void SetUp() override {
         registerAllTypes();
         Log::clear();
-        std::string t = (std::filesystem::temp_directory_path() / "lh-play-XXXXXX").string();
-        dir = mkdtemp(t.data());
-        store = std::make_shared<SettingsStore>(dir + "/progress.db");
-        Settings::use(store);
+        store = std::make_unique<ScopedStore>();
     }
     void TearDown() override {
         engine.reset();
-        Settings::use(nullptr);
         store.reset();
-        std::filesystem::remove_all(dir);
         MenuUI__Managar::level_No = 0;
         MenuUI__Managar::Mode_No = 0;
     }
@@ -114,8 +108,7 @@ class GameplayScene : public ::testing::Test {
         tick();
     }
 
-    std::string dir;
-    std::shared_ptr<SettingsStore> store;
+    std::unique_ptr<ScopedStore> store;
     std::unique_ptr<Engine> engine;
     std::map<std::string, Ref<SceneObject>> byPath;
 };

@@ -54,3 +54,18 @@ bool dumpedShown(const json& dump, const std::string& path) {
 }
 
 } // namespace lh::test
+
+#include "platform/store/Settings.h"
+#include "platform/store/SettingsStore.h"
+
+namespace lh::test {
+
+ScopedStore::ScopedStore() : store_(std::make_shared<SettingsStore>(dir_ / "progress.db")) {
+    Settings::use(store_);
+}
+
+ScopedStore::~ScopedStore() {
+    Settings::use(nullptr);
+}
+
+} // namespace lh::test

@@ -3,6 +3,7 @@
 // Running the game program headless from a test, and reading its dump.
 
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -36,5 +37,26 @@ const nlohmann::json* dumpedObject(const nlohmann::json& dump, const std::string
 nlohmann::json dumpedField(const nlohmann::json& dump, const std::string& path,
                            const std::string& type, const std::string& field);
 bool dumpedShown(const nlohmann::json& dump, const std::string& path);
+
+} // namespace lh::test
+
+namespace lh {
+class SettingsStore;
+}
+
+namespace lh::test {
+
+// A progress store in a temporary folder, used by the game while this object lives.
+class ScopedStore {
+  public:
+    ScopedStore();
+    ~ScopedStore();
+    SettingsStore& store() { return *store_; }
+    const TempDir& dir() const { return dir_; }
+
+  private:
+    TempDir dir_{"lh-store"};
+    std::shared_ptr<SettingsStore> store_;
+};
 
 } // namespace lh::test
