@@ -22,8 +22,20 @@ void Log::error(std::string_view line) {
     std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
 }
 
-const std::vector<std::string>& Log::lines() { return store(); }
-void Log::clear() { store().clear(); }
-void Log::setEcho(bool all) { echoAll = all; }
+const std::vector<std::string>& Log::lines() {
+    return store();
+}
+void Log::clear() {
+    store().clear();
+}
+void Log::setEcho(bool all) {
+    echoAll = all;
+}
+
+std::string numberText(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", double(v));
+    return buf;
+}
 
 } // namespace lh

@@ -1,4 +1,5 @@
 #include "platform/physics/Collider.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +12,8 @@ namespace lh {
 
 namespace {
 
-std::string num(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", double(v));
-    return buf;
-}
-
 std::string vec(Vec3 v) {
-    return "[" + num(v.x) + ", " + num(v.y) + ", " + num(v.z) + "]";
+    return "[" + numberText(v.x) + ", " + numberText(v.y) + ", " + numberText(v.z) + "]";
 }
 
 bool positive(float v) {
@@ -38,11 +33,11 @@ std::string Collider::problem() const {
             return "size: every edge must be > 0, got " + vec(size);
         break;
     case Shape::Sphere:
-        if (!positive(radius)) return "radius: must be > 0, got " + num(radius);
+        if (!positive(radius)) return "radius: must be > 0, got " + numberText(radius);
         break;
     case Shape::Capsule:
-        if (!positive(radius)) return "radius: must be > 0, got " + num(radius);
-        if (!positive(height)) return "height: must be > 0, got " + num(height);
+        if (!positive(radius)) return "radius: must be > 0, got " + numberText(radius);
+        if (!positive(height)) return "height: must be > 0, got " + numberText(height);
         break;
     case Shape::Mesh:
         if (convex) {
@@ -57,8 +52,8 @@ std::string Collider::problem() const {
                        ", not one of the " + std::to_string(vertices.size()) + " vertices";
         break;
     }
-    if (!(friction >= 0)) return "friction: must be >= 0, got " + num(friction);
-    if (!(bounciness >= 0)) return "bounciness: must be >= 0, got " + num(bounciness);
+    if (!(friction >= 0)) return "friction: must be >= 0, got " + numberText(friction);
+    if (!(bounciness >= 0)) return "bounciness: must be >= 0, got " + numberText(bounciness);
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include "platform/physics/Rigidbody.h"
+#include "platform/core/Log.h"
 
 #include "platform/core/SceneObject.h"
 #include <cmath>
@@ -21,15 +22,10 @@ PhysicsModule* inWorld(Rigidbody& rb) {
     return m;
 }
 
-std::string num(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", double(v));
-    return buf;
-}
 
 std::string nonNegative(const char* field, float v) {
     if (v >= 0 && std::isfinite(v)) return {};
-    return std::string(field) + ": must be >= 0, got " + num(v);
+    return std::string(field) + ": must be >= 0, got " + numberText(v);
 }
 
 } // namespace
@@ -100,7 +96,7 @@ void Rigidbody::reflect(TypeBuilder<Rigidbody>& b) {
         .op("sleep", &Rigidbody::sleep);
     b.validate([](Rigidbody& rb) -> std::string {
         if (!(rb.mass > 0) || !std::isfinite(rb.mass))
-            return "mass: must be > 0, got " + num(rb.mass);
+            return "mass: must be > 0, got " + numberText(rb.mass);
         if (auto p = nonNegative("drag", rb.drag); !p.empty()) return p;
         return nonNegative("angularDrag", rb.angularDrag);
     });

@@ -1,4 +1,5 @@
 #include "platform/physics/WheelCollider.h"
+#include "platform/core/Log.h"
 
 #include "platform/core/SceneObject.h"
 #include <cmath>
@@ -9,24 +10,14 @@
 
 namespace lh {
 
-namespace {
-
-std::string num(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", double(v));
-    return buf;
-}
-
-} // namespace
-
 std::string WheelCollider::problem() const {
     auto positive = [](const char* field, float v) -> std::string {
         if (v > 0 && std::isfinite(v)) return {};
-        return std::string(field) + ": must be > 0, got " + num(v);
+        return std::string(field) + ": must be > 0, got " + numberText(v);
     };
     auto nonNegative = [](const char* field, float v) -> std::string {
         if (v >= 0 && std::isfinite(v)) return {};
-        return std::string(field) + ": must be >= 0, got " + num(v);
+        return std::string(field) + ": must be >= 0, got " + numberText(v);
     };
     for (std::string p :
          {positive("radius", radius), positive("suspensionDistance", suspensionDistance),
@@ -36,8 +27,8 @@ std::string WheelCollider::problem() const {
           nonNegative("rollingResistance", rollingResistance)})
         if (!p.empty()) return p;
     if (suspensionTravel > suspensionDistance)
-        return "suspensionTravel: must not exceed suspensionDistance (" + num(suspensionDistance) +
-               ")";
+        return "suspensionTravel: must not exceed suspensionDistance (" +
+               numberText(suspensionDistance) + ")";
     return {};
 }
 

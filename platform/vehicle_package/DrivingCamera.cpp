@@ -1,4 +1,5 @@
 #include "platform/vehicle_package/DrivingCamera.h"
+#include "platform/core/Log.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,27 +9,21 @@
 
 namespace lh {
 
-namespace {
-std::string num(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", double(v));
-    return buf;
-}
-} // namespace
+namespace {} // namespace
 
 void DrivingCamera::setDistance(float m) {
     distance = m;
-    recordPackageCall("camera.distance", num(m));
+    recordPackageCall("camera.distance", numberText(m));
 }
 
 void DrivingCamera::setHeight(float m) {
     height = m;
-    recordPackageCall("camera.height", num(m));
+    recordPackageCall("camera.height", numberText(m));
 }
 
 void DrivingCamera::setPitch(float degrees) {
     pitch = degrees;
-    recordPackageCall("camera.pitch", num(degrees));
+    recordPackageCall("camera.pitch", numberText(degrees));
 }
 
 void DrivingCamera::setAutoFocus(bool on) {
