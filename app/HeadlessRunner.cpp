@@ -33,7 +33,8 @@ json snapshot(Engine& e) {
                        {"Mode_No", MenuUI__Managar::Mode_No}};
     json store = json::object();
     if (SettingsStore* s = Settings::store())
-        for (auto& [k, v] : s->all()) store[k] = v;
+        for (auto& [k, v] : s->all())
+            store[k] = v;
     j["store"] = std::move(store);
     return j;
 }
@@ -59,7 +60,9 @@ int runHeadless(const Options& o) {
     try {
         if (!scene.empty() && lib->buildIndex(scene) < 0) {
             std::ifstream probe(scene);
-            if (!probe) return fail("--scene: no scene \"" + scene + "\" in the build list and no such file");
+            if (!probe)
+                return fail("--scene: no scene \"" + scene +
+                            "\" in the build list and no such file");
             scene = lib->addSceneFile(scene);
         }
         if (scene.empty()) {
@@ -105,12 +108,15 @@ int runHeadless(const Options& o) {
             while (next < actions.size() && actions[next].at <= t + 1e-9) {
                 const Action& a = actions[next++];
                 runAction(engine, a, snapshots, &snapshot);
-                if (a.kind == Action::Kind::Press || a.kind == Action::Kind::Key) taps.push_back(&a);
+                if (a.kind == Action::Kind::Press || a.kind == Action::Kind::Key)
+                    taps.push_back(&a);
             }
             engine.tick(kFrame);
             for (const Action* a : taps) {
-                if (a->kind == Action::Kind::Press) input.setValue(a->target, 0);
-                else input.setKey(a->target, false);
+                if (a->kind == Action::Kind::Press)
+                    input.setValue(a->target, 0);
+                else
+                    input.setKey(a->target, false);
             }
             taps.clear();
             if (app.quitRequested) break; // the game asked to quit: the run ends with this frame
@@ -128,7 +134,8 @@ int runHeadless(const Options& o) {
             std::cout << text << "\n";
         } else {
             std::ofstream out(o.dump);
-            if (!out || !(out << text << "\n")) return fail("--dump: cannot write \"" + o.dump + "\"");
+            if (!out || !(out << text << "\n"))
+                return fail("--dump: cannot write \"" + o.dump + "\"");
         }
     }
     return 0;

@@ -31,7 +31,8 @@ double toSeconds(const std::string& opt, const std::string& v) {
 } // namespace
 
 const char* usage() {
-    return "usage: longhaul [--headless] [--scene NAME|FILE] [--level N] [--mode M] [--store FILE]\n"
+    return "usage: longhaul [--headless] [--scene NAME|FILE] [--level N] [--mode M] [--store "
+           "FILE]\n"
            "                [--script FILE] [--seconds S] [--dump FILE] [--assets DIR]\n";
 }
 
@@ -44,19 +45,29 @@ Options parseOptions(const std::vector<std::string>& args) {
                 throw OptionError(a + ": needs a value");
             return args[++i];
         };
-        if (a == "--headless") o.headless = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--scene") o.scene = value();
-        else if (a == "--level") o.level = toInt(a, value());
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--scene")
+            o.scene = value();
+        else if (a == "--level")
+            o.level = toInt(a, value());
         else if (a == "--mode") {
             o.mode = toInt(a, value());
             if (*o.mode != 0 && *o.mode != 1) throw OptionError("--mode: expected 0 or 1");
-        } else if (a == "--store") o.store = value();
-        else if (a == "--script") o.script = value();
-        else if (a == "--seconds") o.seconds = toSeconds(a, value());
-        else if (a == "--dump") o.dump = value();
-        else if (a == "--assets") o.assets = value();
-        else throw OptionError("unknown option \"" + a + "\"");
+        } else if (a == "--store")
+            o.store = value();
+        else if (a == "--script")
+            o.script = value();
+        else if (a == "--seconds")
+            o.seconds = toSeconds(a, value());
+        else if (a == "--dump")
+            o.dump = value();
+        else if (a == "--assets")
+            o.assets = value();
+        else
+            throw OptionError("unknown option \"" + a + "\"");
     }
     return o;
 }

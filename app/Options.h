@@ -14,7 +14,7 @@ struct OptionError : std::runtime_error {
 
 struct Options {
     bool headless = false;
-    std::string scene;  // name in the build list or a scene file; empty: the first scene
+    std::string scene; // name in the build list or a scene file; empty: the first scene
     std::optional<int> level;
     std::optional<int> mode;
     std::string store;  // empty: the user's data folder

@@ -16,15 +16,24 @@ namespace {
 
 const char* kindWord(Action::Kind k) {
     switch (k) {
-    case Action::Kind::Call: return "call";
-    case Action::Kind::Click: return "click";
-    case Action::Kind::Press: return "press";
-    case Action::Kind::Hold: return "hold";
-    case Action::Kind::Release: return "release";
-    case Action::Kind::Key: return "key";
-    case Action::Kind::Move: return "move";
-    case Action::Kind::Set: return "set";
-    case Action::Kind::Dump: return "dump";
+    case Action::Kind::Call:
+        return "call";
+    case Action::Kind::Click:
+        return "click";
+    case Action::Kind::Press:
+        return "press";
+    case Action::Kind::Hold:
+        return "hold";
+    case Action::Kind::Release:
+        return "release";
+    case Action::Kind::Key:
+        return "key";
+    case Action::Kind::Move:
+        return "move";
+    case Action::Kind::Set:
+        return "set";
+    case Action::Kind::Dump:
+        return "dump";
     }
     return "?";
 }
@@ -40,11 +49,16 @@ const std::pair<const char*, Action::Kind> kKinds[] = {
 // Keys each kind allows besides "at" and its own.
 bool allowedKey(Action::Kind k, const std::string& key) {
     switch (k) {
-    case Action::Kind::Call: return key == "arg";
-    case Action::Kind::Hold: return key == "value";
-    case Action::Kind::Move: return key == "to" || key == "position";
-    case Action::Kind::Set: return key == "value";
-    default: return false;
+    case Action::Kind::Call:
+        return key == "arg";
+    case Action::Kind::Hold:
+        return key == "value";
+    case Action::Kind::Move:
+        return key == "to" || key == "position";
+    case Action::Kind::Set:
+        return key == "value";
+    default:
+        return false;
     }
 }
 
@@ -101,7 +115,8 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
             act.type = TypeRegistry::get().find(type);
             if (!act.type) throw ScriptError(where + ": unknown component type \"" + type + "\"");
             act.op = act.type->op(op);
-            if (!act.op) throw ScriptError(where + ": " + type + " has no operation \"" + op + "\"");
+            if (!act.op)
+                throw ScriptError(where + ": " + type + " has no operation \"" + op + "\"");
             if (a.contains("arg")) {
                 if (act.op->arg == ArgKind::None)
                     throw ScriptError(where + ": " + act.target + " takes no argument");
@@ -121,7 +136,8 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
             act.type = TypeRegistry::get().find(type);
             if (!act.type) throw ScriptError(where + ": unknown component type \"" + type + "\"");
             act.field = act.type->field(field);
-            if (!act.field) throw ScriptError(where + ": " + type + " has no field \"" + field + "\"");
+            if (!act.field)
+                throw ScriptError(where + ": " + type + " has no field \"" + field + "\"");
             if (!a.contains("value")) throw ScriptError(where + ": needs a \"value\"");
             act.arg = a["value"];
             break;
@@ -136,7 +152,8 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
             if (a.contains("to") == a.contains("position"))
                 throw ScriptError(where + ": needs either \"to\" or \"position\"");
             if (a.contains("to")) {
-                if (!a["to"].is_string()) throw ScriptError(where + ": \"to\" must be an object path");
+                if (!a["to"].is_string())
+                    throw ScriptError(where + ": \"to\" must be an object path");
                 act.to = a["to"].get<std::string>();
             } else {
                 const json& p = a["position"];
@@ -147,7 +164,8 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
                 act.position = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
             }
             break;
-        default: break;
+        default:
+            break;
         }
         out.push_back(std::move(act));
     }
@@ -166,8 +184,8 @@ std::vector<Action> readScript(const std::string& path) {
     } catch (const json::parse_error& e) {
         std::string what = e.what();
         auto p = what.find("parse error");
-        throw ScriptError(path + ": syntax error: " +
-                          (p == std::string::npos ? what : what.substr(p)));
+        throw ScriptError(path +
+                          ": syntax error: " + (p == std::string::npos ? what : what.substr(p)));
     }
     return parseScript(j, path);
 }
@@ -201,11 +219,21 @@ void runAction(Engine& e, const Action& a, json& snapshots, json (*snapshot)(Eng
         }
         break;
     }
-    case Action::Kind::Click: e.queueClick(*object(a.target)); break;
-    case Action::Kind::Press: Input::current().setValue(a.target, 1); break;
-    case Action::Kind::Hold: Input::current().setValue(a.target, a.value); break;
-    case Action::Kind::Release: Input::current().setValue(a.target, 0); break;
-    case Action::Kind::Key: Input::current().setKey(a.target, true); break;
+    case Action::Kind::Click:
+        e.queueClick(*object(a.target));
+        break;
+    case Action::Kind::Press:
+        Input::current().setValue(a.target, 1);
+        break;
+    case Action::Kind::Hold:
+        Input::current().setValue(a.target, a.value);
+        break;
+    case Action::Kind::Release:
+        Input::current().setValue(a.target, 0);
+        break;
+    case Action::Kind::Key:
+        Input::current().setKey(a.target, true);
+        break;
     case Action::Kind::Move: {
         SceneObject* o = object(a.target);
         if (a.hasPosition) {
@@ -217,7 +245,9 @@ void runAction(Engine& e, const Action& a, json& snapshots, json (*snapshot)(Eng
         }
         break;
     }
-    case Action::Kind::Dump: snapshots[a.target] = snapshot(e); break;
+    case Action::Kind::Dump:
+        snapshots[a.target] = snapshot(e);
+        break;
     }
 }
 

@@ -7,7 +7,9 @@ namespace lh {
 
 Component::Component() : handle_(HandleTable::get().add(this)) {}
 
-Component::~Component() { HandleTable::get().remove(handle_); }
+Component::~Component() {
+    HandleTable::get().remove(handle_);
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -29,9 +31,13 @@ void Component::startRoutine(Routine r) {
     Engine::current().scheduler().start(*this, std::move(r));
 }
 
-void Component::stopAllRoutines() { Engine::current().scheduler().stopAll(*this); }
+void Component::stopAllRoutines() {
+    Engine::current().scheduler().stopAll(*this);
+}
 
-void Component::invoke(std::string_view op, float delay) { invokeRepeating(op, delay, 0); }
+void Component::invoke(std::string_view op, float delay) {
+    invokeRepeating(op, delay, 0);
+}
 
 void Component::invokeRepeating(std::string_view op, float delay, float interval) {
     const OpInfo* o = type_ ? type_->op(op) : nullptr;

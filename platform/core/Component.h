@@ -16,7 +16,7 @@ struct PointerEvent;
 // A behaviour attached to a scene object. The engine calls the hooks; every hook has an empty
 // default so a type overrides only what it uses (and the loop skips types that don't).
 class Component {
-public:
+  public:
     Component();
     virtual ~Component();
     Component(const Component&) = delete;
@@ -60,7 +60,7 @@ public:
     virtual void onPointerClick(const PointerEvent&) {}
     virtual void onDrag(const PointerEvent&) {}
 
-private:
+  private:
     friend class Engine;
     friend class SceneObject;
     SceneObject* object_ = nullptr;

@@ -14,7 +14,7 @@ struct Handle {
 };
 
 class HandleTable {
-public:
+  public:
     static HandleTable& get();
 
     Handle add(void* ptr);
@@ -25,7 +25,7 @@ public:
         return e.generation == h.generation ? e.ptr : nullptr;
     }
 
-private:
+  private:
     struct Entry {
         void* ptr = nullptr;
         uint32_t generation = 1;

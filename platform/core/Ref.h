@@ -21,7 +21,7 @@ struct MissingReference : std::runtime_error {
 
 // A reference to a scene object or component that reads as null once its target is destroyed.
 template <class T> class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : handle_(p ? handleOf(p) : Handle{}) {}
@@ -50,7 +50,7 @@ public:
         return r;
     }
 
-private:
+  private:
     static Handle handleOf(T* p) { return p->handle(); }
     Handle handle_;
 };

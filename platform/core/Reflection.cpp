@@ -42,10 +42,14 @@ std::string describe(const Arg& a) {
     return std::visit(
         [](auto&& x) -> std::string {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return "";
-            else if constexpr (std::is_same_v<T, bool>) return x ? "true" : "false";
-            else if constexpr (std::is_same_v<T, std::string>) return x;
-            else return std::to_string(x);
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return "";
+            else if constexpr (std::is_same_v<T, bool>)
+                return x ? "true" : "false";
+            else if constexpr (std::is_same_v<T, std::string>)
+                return x;
+            else
+                return std::to_string(x);
         },
         a);
 }
@@ -70,9 +74,13 @@ template <> float argAs<float>(const Arg& a) {
     if (auto* b = std::get_if<bool>(&a)) return *b ? 1.0f : 0.0f;
     return 0;
 }
-template <> std::string argAs<std::string>(const Arg& a) { return describe(a); }
+template <> std::string argAs<std::string>(const Arg& a) {
+    return describe(a);
+}
 
-void startRoutineOn(Component& c, Routine r) { c.startRoutine(std::move(r)); }
+void startRoutineOn(Component& c, Routine r) {
+    c.startRoutine(std::move(r));
+}
 
 } // namespace detail
 

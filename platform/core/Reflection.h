@@ -61,8 +61,7 @@ template <> struct FieldTraits<Binding> { static constexpr FieldKind kind = Fiel
 template <> struct FieldTraits<Ref<SceneObject>> {
     static constexpr FieldKind kind = FieldKind::ObjectRef;
 };
-template <class T>
-struct FieldTraits<Ref<T>, std::enable_if_t<!std::is_same_v<T, SceneObject>>> {
+template <class T> struct FieldTraits<Ref<T>, std::enable_if_t<!std::is_same_v<T, SceneObject>>> {
     static constexpr FieldKind kind = FieldKind::ComponentRef;
     using Target = T;
 };
@@ -78,11 +77,11 @@ template <class T> struct FieldTraits<std::vector<T>> {
 struct FieldInfo {
     std::string name;
     FieldKind kind = FieldKind::Int;
-    FieldKind elementKind = FieldKind::Int;    // for lists
-    std::type_index refType = typeid(void);    // component type of a (list of) component refs
-    std::vector<std::string> enumNames;        // for (lists of) enums
-    bool isStatic = false;                     // class-wide: survives scene loads
-    std::function<void*(Component*)> address;  // of the field in a component (ignored if static)
+    FieldKind elementKind = FieldKind::Int;   // for lists
+    std::type_index refType = typeid(void);   // component type of a (list of) component refs
+    std::vector<std::string> enumNames;       // for (lists of) enums
+    bool isStatic = false;                    // class-wide: survives scene loads
+    std::function<void*(Component*)> address; // of the field in a component (ignored if static)
     // List access; null unless kind is List.
     size_t (*listSize)(void*) = nullptr;
     void (*listResize)(void*, size_t) = nullptr;
@@ -139,7 +138,7 @@ template <class T> class TypeBuilder;
 
 // Every component type, by name and by C++ type.
 class TypeRegistry {
-public:
+  public:
     static TypeRegistry& get();
 
     // Registers T once (reading T::reflect) and returns its table.
@@ -148,7 +147,7 @@ public:
     const TypeInfo* find(std::type_index t) const;
     const std::vector<std::unique_ptr<TypeInfo>>& all() const { return types_; }
 
-private:
+  private:
     TypeInfo& insert(std::unique_ptr<TypeInfo> t);
     std::vector<std::unique_ptr<TypeInfo>> types_;
 };
@@ -178,7 +177,9 @@ template <class T> struct RefAccess {
 template <class T> struct RefAccess<Ref<T>> {
     static void fill(FieldInfo& f) {
         f.refHandle = [](void* p) { return static_cast<Ref<T>*>(p)->handle(); };
-        f.setRefHandle = [](void* p, Handle h) { *static_cast<Ref<T>*>(p) = Ref<T>::fromHandle(h); };
+        f.setRefHandle = [](void* p, Handle h) {
+            *static_cast<Ref<T>*>(p) = Ref<T>::fromHandle(h);
+        };
     }
 };
 template <class T> struct RefAccess<std::vector<Ref<T>>> : RefAccess<Ref<T>> {};
@@ -198,17 +199,21 @@ template <class T> void fillFieldKinds(FieldInfo& f) {
 template <class A> A argAs(const Arg& a);
 template <class A> constexpr ArgKind argKindOf() {
     using D = std::decay_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-    else if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
-    else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
-    else return ArgKind::String;
+    if constexpr (std::is_same_v<D, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_same_v<D, int>)
+        return ArgKind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+        return ArgKind::Float;
+    else
+        return ArgKind::String;
 }
 void startRoutineOn(Component& c, Routine r);
 } // namespace detail
 
 // Declares one component type's fields and operations: the only list of them.
 template <class T> class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     template <class F> TypeBuilder& field(std::string name, F T::*member) {
@@ -280,7 +285,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     TypeInfo& info_;
 };
 

@@ -11,7 +11,7 @@ enum class WaitKind : uint8_t { None, Seconds, SecondsUnscaled, NextFrame, EndOf
 // A timed routine: a coroutine owned by a component, stepped by the engine once per frame.
 // It ends when its owner is destroyed or deactivated.
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         double resumeAt = 0;     // scaled or unscaled time, by wait kind
@@ -45,7 +45,7 @@ public:
 
     Handle release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     Handle h_;
 };
 
@@ -77,7 +77,9 @@ struct WaitSecondsUnscaled {
 // co_await NextFrame{}: resume in the next frame's routine pass.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::suspendRoutine(h, WaitKind::NextFrame, 0); }
+    void await_suspend(Routine::Handle h) const {
+        detail::suspendRoutine(h, WaitKind::NextFrame, 0);
+    }
     void await_resume() const noexcept {}
 };
 

@@ -4,9 +4,12 @@
 
 namespace lh {
 
-SceneObject::SceneObject(std::string n) : name(std::move(n)), handle_(HandleTable::get().add(this)) {}
+SceneObject::SceneObject(std::string n)
+    : name(std::move(n)), handle_(HandleTable::get().add(this)) {}
 
-SceneObject::~SceneObject() { HandleTable::get().remove(handle_); }
+SceneObject::~SceneObject() {
+    HandleTable::get().remove(handle_);
+}
 
 Vec3 SceneObject::position() const {
     if (!parent_) return localPosition;
@@ -53,11 +56,15 @@ void SceneObject::setParent(SceneObject* p, bool keepWorld) {
     if (p == parent_ || p == this || (p && p->isChildOf(this))) return;
     Vec3 wp = position();
     Quat wr = rotation();
-    if (parent_) std::erase(parent_->children_, this);
-    else if (inScene_) std::erase(Engine::current().roots_, this);
+    if (parent_)
+        std::erase(parent_->children_, this);
+    else if (inScene_)
+        std::erase(Engine::current().roots_, this);
     parent_ = p;
-    if (p) p->children_.push_back(this);
-    else if (inScene_) Engine::current().roots_.push_back(this);
+    if (p)
+        p->children_.push_back(this);
+    else if (inScene_)
+        Engine::current().roots_.push_back(this);
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);
@@ -109,7 +116,8 @@ void SceneObject::setActive(bool on) {
 
 void SceneObject::refreshActive(bool parentActive) {
     activeInHierarchy_ = parentActive && activeSelf_;
-    for (SceneObject* c : children_) c->refreshActive(activeInHierarchy_);
+    for (SceneObject* c : children_)
+        c->refreshActive(activeInHierarchy_);
 }
 
 Component* SceneObject::getComponent(const TypeInfo& t) const {

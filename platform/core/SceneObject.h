@@ -16,7 +16,7 @@ class Engine;
 // A node of the scene: name, tag, layer, active flag, transform with ordered children, and the
 // components attached to it. Owned by the engine; refer to one through Ref<SceneObject>.
 class SceneObject {
-public:
+  public:
     explicit SceneObject(std::string name);
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
@@ -76,11 +76,12 @@ public:
 
     Handle handle() const { return handle_; }
     bool destroyed() const { return destroyed_; }
-    // Counts every change of this object's own transform, so the physics layer can notice teleports.
+    // Counts every change of this object's own transform, so the physics layer can notice
+    // teleports.
     uint32_t transformVersion() const { return transformVersion_; }
     void touchTransform() { ++transformVersion_; }
 
-private:
+  private:
     friend class Engine;
     Component* attach(std::unique_ptr<Component> c, const TypeInfo& t);
     void refreshActive(bool parentActive);
@@ -127,7 +128,8 @@ void SceneObject::collectInChildren(std::vector<T*>& out, bool includeInactive) 
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
         if (!c->destroyed() && c->type().type == typeid(T)) out.push_back(static_cast<T*>(c.get()));
-    for (SceneObject* ch : children_) ch->collectInChildren(out, includeInactive);
+    for (SceneObject* ch : children_)
+        ch->collectInChildren(out, includeInactive);
 }
 
 template <class T>
@@ -137,6 +139,8 @@ std::vector<T*> SceneObject::getComponentsInChildren(bool includeInactive) const
     return out;
 }
 
-template <class T> T* Component::getComponent() const { return object_->getComponent<T>(); }
+template <class T> T* Component::getComponent() const {
+    return object_->getComponent<T>();
+}
 
 } // namespace lh

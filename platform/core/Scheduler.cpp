@@ -30,11 +30,15 @@ void detail::suspendRoutine(Routine::Handle h, WaitKind kind, double seconds) {
     const Time& t = Engine::current().time;
     p.wait = kind;
     p.readyFrame = kind == WaitKind::EndOfFrame ? t.frameCount : t.frameCount + 1;
-    if (kind == WaitKind::Seconds) p.resumeAt = t.time + seconds;
-    else if (kind == WaitKind::SecondsUnscaled) p.resumeAt = t.unscaledTime + seconds;
+    if (kind == WaitKind::Seconds)
+        p.resumeAt = t.time + seconds;
+    else if (kind == WaitKind::SecondsUnscaled)
+        p.resumeAt = t.unscaledTime + seconds;
 }
 
-Scheduler::~Scheduler() { clear(); }
+Scheduler::~Scheduler() {
+    clear();
+}
 
 void Scheduler::clear() {
     for (auto& e : routines_)
@@ -86,7 +90,8 @@ void Scheduler::stopAll(const Component& owner) {
 }
 
 size_t Scheduler::routineCount() const {
-    return size_t(std::count_if(routines_.begin(), routines_.end(), [](auto& e) { return !e.dead; }));
+    return size_t(
+        std::count_if(routines_.begin(), routines_.end(), [](auto& e) { return !e.dead; }));
 }
 
 void Scheduler::invoke(Component& owner, const OpInfo& op, float delay, float interval) {
@@ -133,10 +138,17 @@ void Scheduler::step() {
         if (t.frameCount < p.readyFrame) continue;
         bool due = false;
         switch (p.wait) {
-        case WaitKind::Seconds: due = t.time + kTimeEpsilon >= p.resumeAt; break;
-        case WaitKind::SecondsUnscaled: due = t.unscaledTime + kTimeEpsilon >= p.resumeAt; break;
-        case WaitKind::NextFrame: due = true; break;
-        default: break;
+        case WaitKind::Seconds:
+            due = t.time + kTimeEpsilon >= p.resumeAt;
+            break;
+        case WaitKind::SecondsUnscaled:
+            due = t.unscaledTime + kTimeEpsilon >= p.resumeAt;
+            break;
+        case WaitKind::NextFrame:
+            due = true;
+            break;
+        default:
+            break;
         }
         if (due) resume(routines_[i]);
     }

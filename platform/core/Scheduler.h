@@ -14,7 +14,7 @@ struct Time;
 
 // Timed routines and delayed calls of every component, stepped by the engine each frame.
 class Scheduler {
-public:
+  public:
     explicit Scheduler(const Time& time) : time_(time) {}
     ~Scheduler();
 
@@ -34,7 +34,7 @@ public:
     void endOfFrame();
     void clear();
 
-private:
+  private:
     struct RoutineEntry {
         Routine::Handle h;
         Component* owner;

@@ -16,13 +16,13 @@ struct ServiceCall {
 };
 
 class ServiceLog {
-public:
+  public:
     void record(std::string_view service, std::string_view call, std::string_view detail = {});
     const std::vector<ServiceCall>& calls() const { return calls_; }
     size_t count(std::string_view service, std::string_view call) const;
     void clear() { calls_.clear(); }
 
-private:
+  private:
     std::vector<ServiceCall> calls_;
 };
 

@@ -6,12 +6,12 @@ namespace lh {
 
 // Frame time. Scaled time stops while timeScale is 0; unscaled time never does.
 struct Time {
-    double time = 0;             ///< scaled seconds since the engine started
-    double unscaledTime = 0;     ///< real seconds since the engine started
-    float unscaledDeltaTime = 0; ///< real seconds of this frame
-    float timeScale = 1;         ///< 0 freezes every scaled wait
+    double time = 0;              ///< scaled seconds since the engine started
+    double unscaledTime = 0;      ///< real seconds since the engine started
+    float unscaledDeltaTime = 0;  ///< real seconds of this frame
+    float timeScale = 1;          ///< 0 freezes every scaled wait
     float fixedDeltaTime = 0.02f; ///< seconds per physics step
-    int targetFrameRate = -1;    ///< frames per second the front-end aims for; <= 0: as fast as it can
+    int targetFrameRate = -1; ///< frames per second the front-end aims for; <= 0: as fast as it can
     uint64_t frameCount = 0;
     bool inFixedStep = false;
 

@@ -95,8 +95,12 @@ void Input::set(std::vector<State>& v, std::string_view n, float value) {
     s->value = value;
 }
 
-void Input::setValue(std::string_view name, float value) { set(inputs_, name, value); }
-void Input::setKey(std::string_view key, bool down) { set(keys_, key, down ? 1.0f : 0.0f); }
+void Input::setValue(std::string_view name, float value) {
+    set(inputs_, name, value);
+}
+void Input::setKey(std::string_view key, bool down) {
+    set(keys_, key, down ? 1.0f : 0.0f);
+}
 
 bool Input::isKnown(std::string_view name) const {
     return std::find(declared_.begin(), declared_.end(), name) != declared_.end();
@@ -106,8 +110,10 @@ void Input::declare(std::string_view name) {
 }
 
 void Input::endOfFrame() {
-    for (auto& s : inputs_) s.down = s.up = false;
-    for (auto& s : keys_) s.down = s.up = false;
+    for (auto& s : inputs_)
+        s.down = s.up = false;
+    for (auto& s : keys_)
+        s.down = s.up = false;
     scroll_ = 0;
 }
 
@@ -117,7 +123,9 @@ float Input::getAxis(std::string_view n) {
     if (s && s->value != 0) return s->value;
     return in.keyValue(n);
 }
-bool Input::getButton(std::string_view n) { return getAxis(n) != 0; }
+bool Input::getButton(std::string_view n) {
+    return getAxis(n) != 0;
+}
 bool Input::getButtonDown(std::string_view n) {
     const Input& in = current();
     const State* s = in.find(in.inputs_, n);
@@ -148,7 +156,11 @@ bool Input::getKeyUp(std::string_view k) {
     const State* s = current().find(current().keys_, k);
     return s && s->up;
 }
-Vec3 Input::mousePosition() { return current().mouse_; }
-float Input::mouseScroll() { return current().scroll_; }
+Vec3 Input::mousePosition() {
+    return current().mouse_;
+}
+float Input::mouseScroll() {
+    return current().scroll_;
+}
 
 } // namespace lh

@@ -13,7 +13,7 @@ namespace lh {
 // input bindings), keyboard keys by name ("G", "Space", "Escape"), the mouse and touches.
 // Device backends and the headless runner write states; down/up flags last one frame.
 class Input : public Module {
-public:
+  public:
     // Reads the key bindings of the current engine's assets folder (input.json), if it has one.
     Input();
 
@@ -27,8 +27,8 @@ public:
     static bool getKey(std::string_view key);
     static bool getKeyDown(std::string_view key);
     static bool getKeyUp(std::string_view key);
-    static Vec3 mousePosition();         ///< pixels, z = 0
-    static float mouseScroll();          ///< wheel steps this frame
+    static Vec3 mousePosition(); ///< pixels, z = 0
+    static float mouseScroll();  ///< wheel steps this frame
 
     // Writers (backends, runner).
     void setValue(std::string_view name, float value); // a named input: button held while != 0
@@ -49,7 +49,7 @@ public:
 
     void endOfFrame() override;
 
-private:
+  private:
     struct State {
         std::string name;
         float value = 0;

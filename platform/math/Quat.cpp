@@ -25,7 +25,9 @@ Quat Quat::normalized() const {
     return {x / m, y / m, z / m, w / m};
 }
 
-bool Quat::operator==(Quat o) const { return std::fabs(dot(*this, o)) > 1.0f - 1e-6f; }
+bool Quat::operator==(Quat o) const {
+    return std::fabs(dot(*this, o)) > 1.0f - 1e-6f;
+}
 
 static float wrap360(float deg) {
     float r = std::fmod(deg, 360.0f);

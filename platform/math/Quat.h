@@ -45,7 +45,9 @@ struct Quat {
     Vec3 right() const { return *this * Vec3::right(); }
 };
 
-inline float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+inline float dot(Quat a, Quat b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 // Normalised linear interpolation, factor clamped to [0, 1].
 Quat lerp(Quat a, Quat b, float t);
 // Spherical interpolation, factor clamped to [0, 1].

@@ -22,7 +22,6 @@ PhysicsModule* inWorld(Rigidbody& rb) {
     return m;
 }
 
-
 std::string nonNegative(const char* field, float v) {
     if (v >= 0 && std::isfinite(v)) return {};
     return std::string(field) + ": must be >= 0, got " + numberText(v);

@@ -13,15 +13,23 @@ namespace {
 
 const char* kindName(const json& v) {
     switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a bool";
+    case json::value_t::null:
+        return "null";
+    case json::value_t::boolean:
+        return "a bool";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "a value";
+    case json::value_t::number_unsigned:
+        return "an integer";
+    case json::value_t::number_float:
+        return "a number";
+    case json::value_t::string:
+        return "a string";
+    case json::value_t::array:
+        return "an array";
+    case json::value_t::object:
+        return "an object";
+    default:
+        return "a value";
     }
 }
 
@@ -145,7 +153,8 @@ void readOne(FieldKind kind, const FieldInfo& f, void* addr, const json& v,
         if (v.contains("target")) b.target = Ref<SceneObject>(refTarget(v["target"], resolve));
         std::string call = v["call"].get<std::string>();
         auto dot = call.find('.');
-        if (dot == std::string::npos) throw FieldError("call \"" + call + "\" is not Type.Operation");
+        if (dot == std::string::npos)
+            throw FieldError("call \"" + call + "\" is not Type.Operation");
         b.type = TypeRegistry::get().find(call.substr(0, dot));
         if (!b.type) throw FieldError("unknown component type in \"" + call + "\"");
         b.op = b.type->op(call.substr(dot + 1));
@@ -159,7 +168,8 @@ void readOne(FieldKind kind, const FieldInfo& f, void* addr, const json& v,
         *static_cast<Binding*>(addr) = std::move(b);
         break;
     }
-    case FieldKind::List: throw FieldError("lists of lists are not supported");
+    case FieldKind::List:
+        throw FieldError("lists of lists are not supported");
     }
 }
 
@@ -170,10 +180,14 @@ json refJson(SceneObject* o) {
 
 json writeOne(FieldKind kind, const FieldInfo& f, void* addr) {
     switch (kind) {
-    case FieldKind::Bool: return *static_cast<bool*>(addr);
-    case FieldKind::Int: return *static_cast<int*>(addr);
-    case FieldKind::Float: return *static_cast<float*>(addr);
-    case FieldKind::String: return *static_cast<std::string*>(addr);
+    case FieldKind::Bool:
+        return *static_cast<bool*>(addr);
+    case FieldKind::Int:
+        return *static_cast<int*>(addr);
+    case FieldKind::Float:
+        return *static_cast<float*>(addr);
+    case FieldKind::String:
+        return *static_cast<std::string*>(addr);
     case FieldKind::Vec3: {
         Vec3 p = *static_cast<Vec3*>(addr);
         return json::array({p.x, p.y, p.z});
@@ -212,7 +226,8 @@ json writeOne(FieldKind kind, const FieldInfo& f, void* addr) {
         if (b.arg.index() != 0) j["arg"] = argToJson(b.arg);
         return j;
     }
-    case FieldKind::List: return nullptr;
+    case FieldKind::List:
+        return nullptr;
     }
     return nullptr;
 }
@@ -253,8 +268,10 @@ json argToJson(const Arg& a) {
     return std::visit(
         [](auto&& x) -> json {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return nullptr;
-            else return x;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return nullptr;
+            else
+                return x;
         },
         a);
 }

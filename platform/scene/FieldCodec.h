@@ -20,7 +20,8 @@ struct FieldError : std::runtime_error {
 // Finds the object a reference path names; null when there is none.
 using PathResolver = std::function<SceneObject*(const std::string& path)>;
 
-void readField(const FieldInfo& f, void* addr, const nlohmann::json& v, const PathResolver& resolve);
+void readField(const FieldInfo& f, void* addr, const nlohmann::json& v,
+               const PathResolver& resolve);
 nlohmann::json writeField(const FieldInfo& f, void* addr);
 // A value of the kind (for the runner's "set" action and argument parsing).
 Arg jsonToArg(const nlohmann::json& v);

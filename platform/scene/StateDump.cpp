@@ -10,11 +10,14 @@ namespace lh {
 using nlohmann::json;
 
 namespace {
-json vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+json vec(Vec3 v) {
+    return json::array({v.x, v.y, v.z});
+}
 
 void dumpTree(const SceneObject& o, json& out) {
     out.push_back(dumpObject(o));
-    for (SceneObject* c : o.children()) dumpTree(*c, out);
+    for (SceneObject* c : o.children())
+        dumpTree(*c, out);
 }
 } // namespace
 
@@ -62,10 +65,12 @@ json dumpEngine(Engine& e) {
             if (f.isStatic) statics[t->name + "." + f.name] = writeField(f, f.address(nullptr));
     j["statics"] = std::move(statics);
     json materials = json::object();
-    for (auto& [name, m] : Materials::all()) materials[name] = m.mainTexture;
+    for (auto& [name, m] : Materials::all())
+        materials[name] = m.mainTexture;
     j["materials"] = std::move(materials);
     json objects = json::array();
-    for (SceneObject* r : e.roots()) dumpTree(*r, objects);
+    for (SceneObject* r : e.roots())
+        dumpTree(*r, objects);
     j["objects"] = std::move(objects);
     return j;
 }

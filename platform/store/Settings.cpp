@@ -12,16 +12,26 @@ std::shared_ptr<SettingsStore>& current() {
 }
 } // namespace
 
-int32_t Settings::getInt(std::string_view key) { return current() ? current()->getInt(key) : 0; }
-
-void Settings::setInt(std::string_view key, int32_t value) {
-    if (current()) current()->setInt(key, value);
-    else Log::error("no settings store is open: \"" + std::string(key) + "\" is not saved");
+int32_t Settings::getInt(std::string_view key) {
+    return current() ? current()->getInt(key) : 0;
 }
 
-bool Settings::hasKey(std::string_view key) { return current() && current()->hasKey(key); }
+void Settings::setInt(std::string_view key, int32_t value) {
+    if (current())
+        current()->setInt(key, value);
+    else
+        Log::error("no settings store is open: \"" + std::string(key) + "\" is not saved");
+}
 
-void Settings::use(std::shared_ptr<SettingsStore> store) { current() = std::move(store); }
-SettingsStore* Settings::store() { return current().get(); }
+bool Settings::hasKey(std::string_view key) {
+    return current() && current()->hasKey(key);
+}
+
+void Settings::use(std::shared_ptr<SettingsStore> store) {
+    current() = std::move(store);
+}
+SettingsStore* Settings::store() {
+    return current().get();
+}
 
 } // namespace lh

@@ -10,7 +10,7 @@ class SettingsStore;
 
 // The game's door to the persistent progress store opened by the program.
 class Settings {
-public:
+  public:
     static int32_t getInt(std::string_view key); ///< stored value, 0 when absent
     static void setInt(std::string_view key, int32_t value);
     static bool hasKey(std::string_view key);

@@ -2,11 +2,14 @@
 
 namespace lh {
 
-void Button::onPointerClick(const PointerEvent&) { click(); }
+void Button::onPointerClick(const PointerEvent&) {
+    click();
+}
 
 void Button::click() {
     if (!interactable || !isActiveAndEnabled()) return;
-    for (const Binding& b : onClick) b.fire();
+    for (const Binding& b : onClick)
+        b.fire();
 }
 
 } // namespace lh

@@ -9,7 +9,7 @@ namespace lh {
 
 // A clickable widget; a click calls its bindings in order while it is interactable.
 class Button : public Component {
-public:
+  public:
     bool interactable = true;
     std::vector<Binding> onClick;
 

@@ -6,7 +6,7 @@ namespace lh {
 
 // The root of a group of widgets drawn over the view.
 class Canvas : public Component {
-public:
+  public:
     int sortingOrder = 0; ///< higher draws on top
 
     static void reflect(TypeBuilder<Canvas>& b) { b.field("sortingOrder", &Canvas::sortingOrder); }

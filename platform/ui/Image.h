@@ -9,7 +9,7 @@ namespace lh {
 
 // A picture widget: sprite by name, tint colour and a fill amount for bars and dials.
 class Image : public Component {
-public:
+  public:
     std::string sprite;
     Color color;
     float fillAmount = 1; ///< 0..1, the shown part

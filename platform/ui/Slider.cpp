@@ -8,7 +8,8 @@ void Slider::setValue(float v) {
     v = clamp(v, minValue, maxValue);
     if (v == value) return;
     value = v;
-    for (const Binding& b : onValueChanged) b.fire(Arg{value});
+    for (const Binding& b : onValueChanged)
+        b.fire(Arg{value});
 }
 
 } // namespace lh

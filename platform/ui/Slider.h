@@ -9,7 +9,7 @@ namespace lh {
 
 // A value widget between minValue and maxValue; a change calls its bindings with the value.
 class Slider : public Component {
-public:
+  public:
     float minValue = 0;
     float maxValue = 1;
     float value = 0;

@@ -9,7 +9,7 @@ namespace lh {
 
 // A text label.
 class Text : public Component {
-public:
+  public:
     std::string text;
     Color color;
     int fontSize = 14; ///< pixels
@@ -17,7 +17,9 @@ public:
     void setText(std::string s) { text = std::move(s); }
 
     static void reflect(TypeBuilder<Text>& b) {
-        b.field("text", &Text::text).field("color", &Text::color).field("fontSize", &Text::fontSize);
+        b.field("text", &Text::text)
+            .field("color", &Text::color)
+            .field("fontSize", &Text::fontSize);
         b.op("setText", &Text::setText);
     }
 };

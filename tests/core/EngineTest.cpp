@@ -11,7 +11,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         registerTestTypes();
         events().clear();
@@ -21,7 +21,8 @@ protected:
     static std::vector<std::string> only(const std::string& hook) {
         std::vector<std::string> out;
         for (auto& e : events())
-            if (e.size() >= hook.size() && e.compare(e.size() - hook.size(), hook.size(), hook) == 0)
+            if (e.size() >= hook.size() &&
+                e.compare(e.size() - hook.size(), hook.size(), hook) == 0)
                 out.push_back(e);
         return out;
     }
@@ -43,9 +44,9 @@ TEST_F(EngineTest, HookOrderWithinAndAcrossFrames) {
     // One frame: starts (execution order first), then physics, updates, late updates.
     std::vector<std::string> frame = events();
     frame.erase(frame.begin(), frame.begin() + 4); // awake/onEnable of a and c
-    EXPECT_EQ(frame, (std::vector<std::string>{"early.start", "a.start", "c.start", "early.update",
-                                                "a.update", "c.update", "a.lateUpdate",
-                                                "c.lateUpdate"}));
+    EXPECT_EQ(frame,
+              (std::vector<std::string>{"early.start", "a.start", "c.start", "early.update",
+                                        "a.update", "c.update", "a.lateUpdate", "c.lateUpdate"}));
     EXPECT_TRUE(only("fixedUpdate").empty()) << "1/60 s is less than one 0.02 s step";
     events().clear();
     e.tick(kFrame);
@@ -54,7 +55,8 @@ TEST_F(EngineTest, HookOrderWithinAndAcrossFrames) {
 }
 
 TEST_F(EngineTest, DeactivationDisablesSubtreeAndStartWaitsForActivation) {
-    Engine e(assets.scene("S", R"({"objects": [
+    Engine e(assets
+                 .scene("S", R"({"objects": [
       {"name": "P", "children": [{"name": "K", "active": false,
         "components": [{"type": "Probe", "label": "k"}]}]}]})")
                  .library());
@@ -65,8 +67,8 @@ TEST_F(EngineTest, DeactivationDisablesSubtreeAndStartWaitsForActivation) {
     ASSERT_NE(k, nullptr);
     k->setActive(true);
     e.tick(kFrame);
-    EXPECT_EQ(events(), (std::vector<std::string>{"k.awake", "k.onEnable", "k.start", "k.fixedUpdate",
-                                                   "k.update", "k.lateUpdate"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"k.awake", "k.onEnable", "k.start",
+                                                  "k.fixedUpdate", "k.update", "k.lateUpdate"}));
     events().clear();
     e.find("P")->setActive(false);
     EXPECT_FALSE(k->activeInHierarchy());
@@ -77,10 +79,11 @@ TEST_F(EngineTest, DeactivationDisablesSubtreeAndStartWaitsForActivation) {
 
 TEST_F(EngineTest, CreationHookMayActivateAnObjectOfALaterRoot) {
     class Activator : public Component {
-    public:
+      public:
         void awake() override { engine().find("Later")->setActive(true); }
     };
-    Engine e(assets.scene("S", R"({"objects": [
+    Engine e(assets
+                 .scene("S", R"({"objects": [
       {"name": "First"},
       {"name": "Later", "active": false, "components": [{"type": "Probe", "label": "later"}]}]})")
                  .library());
@@ -104,16 +107,19 @@ TEST_F(EngineTest, RoutinesAndDelayedCallsFollowScaledTime) {
     EXPECT_TRUE(a->isInvoking("Bump"));
     EXPECT_FALSE(a->isInvoking("Add"));
     e.time.timeScale = 0;
-    for (int i = 0; i < 120; ++i) e.tick(kFrame);
+    for (int i = 0; i < 120; ++i)
+        e.tick(kFrame);
     EXPECT_EQ(a->counter, 0) << "time scale 0 freezes delayed calls";
     EXPECT_EQ(only("after 1s").size(), 0u) << "and routine waits";
     EXPECT_DOUBLE_EQ(e.time.time, 0.0);
     EXPECT_NEAR(e.time.unscaledTime, 2.0, 1e-4);
     e.time.timeScale = 1;
-    for (int i = 0; i < 30; ++i) e.tick(kFrame);
+    for (int i = 0; i < 30; ++i)
+        e.tick(kFrame);
     EXPECT_EQ(a->counter, 1) << "due after 0.5 s of scaled time";
     EXPECT_FALSE(a->isInvoking("Bump"));
-    for (int i = 0; i < 29; ++i) e.tick(kFrame);
+    for (int i = 0; i < 29; ++i)
+        e.tick(kFrame);
     EXPECT_EQ(only("after 1s").size(), 0u);
     e.tick(kFrame); // 60 frames: exactly 1 s
     EXPECT_EQ(only("after 1s").size(), 1u);
@@ -128,10 +134,12 @@ TEST_F(EngineTest, RepeatingDelayedCallAndCancel) {
     e.loadSceneNow("S");
     auto* a = e.find("A")->getComponent<Probe>();
     a->invokeRepeating("Bump", 0.1f, 0.25f);
-    for (int i = 0; i < 60; ++i) e.tick(kFrame);
+    for (int i = 0; i < 60; ++i)
+        e.tick(kFrame);
     EXPECT_EQ(a->counter, 4); // 0.1, 0.35, 0.6, 0.85
     a->cancelInvoke("Bump");
-    for (int i = 0; i < 60; ++i) e.tick(kFrame);
+    for (int i = 0; i < 60; ++i)
+        e.tick(kFrame);
     EXPECT_EQ(a->counter, 4);
     a->invoke("NoSuchOp", 0);
     EXPECT_FALSE(Log::lines().empty()) << "an unknown operation name is logged, not a crash";
@@ -159,7 +167,8 @@ TEST_F(EngineTest, RoutinesEndWithTheirOwner) {
         e.tick(kFrame);
         c.end(e);
         e.tick(kFrame);
-        for (int i = 0; i < 120; ++i) e.tick(kFrame);
+        for (int i = 0; i < 120; ++i)
+            e.tick(kFrame);
         EXPECT_EQ(only("after 1s").size(), 0u) << c.what;
         EXPECT_EQ(only("Bump").size(), c.delayedCallsEnd ? 0u : 1u) << c.what;
         EXPECT_EQ(e.scheduler().routineCount(), 0u) << c.what;
@@ -187,7 +196,8 @@ TEST_F(EngineTest, DestroyHappensAtEndOfFrameAndRefsGoNull) {
     // Delayed destroy counts scaled time.
     Ref<SceneObject> refA(e.find("A"));
     e.destroy(*e.find("A"), 0.5f);
-    for (int i = 0; i < 29; ++i) e.tick(kFrame);
+    for (int i = 0; i < 29; ++i)
+        e.tick(kFrame);
     EXPECT_TRUE(refA);
     e.tick(kFrame);
     EXPECT_FALSE(refA);
@@ -195,7 +205,7 @@ TEST_F(EngineTest, DestroyHappensAtEndOfFrameAndRefsGoNull) {
 
 TEST_F(EngineTest, HookFailureIsLoggedAndTheLoopGoesOn) {
     class Faulty : public Component {
-    public:
+      public:
         Ref<SceneObject> missing;
         int updates = 0;
         void update() override {
@@ -215,7 +225,8 @@ TEST_F(EngineTest, HookFailureIsLoggedAndTheLoopGoesOn) {
 }
 
 TEST_F(EngineTest, DisabledDispatcherLocksOnlyTheWidgetsBelowIt) {
-    Engine e(assets.scene("S", R"({"objects": [
+    Engine e(assets
+                 .scene("S", R"({"objects": [
       {"name": "A", "components": [{"type": "Probe", "label": "a"}]},
       {"name": "Locked", "components": [{"type": "EventSystem", "enabled": false}], "children": [
         {"name": "Btn", "components": [{"type": "Button", "onClick": [{"target": "A", "call": "Probe.Bump"}]}]}]},
@@ -235,8 +246,10 @@ TEST_F(EngineTest, DisabledDispatcherLocksOnlyTheWidgetsBelowIt) {
 }
 
 TEST_F(EngineTest, SceneLoadKeepsStaticsAndReplacesInstances) {
-    const char* one = R"({"objects": [{"name": "M", "components": [{"type": "Singleton", "id": 1}]}]})";
-    const char* two = R"({"objects": [{"name": "N", "components": [{"type": "Singleton", "id": 2}]}]})";
+    const char* one =
+        R"({"objects": [{"name": "M", "components": [{"type": "Singleton", "id": 1}]}]})";
+    const char* two =
+        R"({"objects": [{"name": "N", "components": [{"type": "Singleton", "id": 2}]}]})";
     Engine e(assets.scene("One", one).scene("Two", two).library());
     Singleton::loads = 0;
     e.loadSceneNow("One");
@@ -260,7 +273,8 @@ TEST_F(EngineTest, FieldsReferencesAndTemplates) {
     assets.templ("Crate", R"({"name": "Crate", "tag": "Objects_",
         "children": [{"name": "Lid", "components": [{"type": "Probe", "label": "lid"}]}],
         "components": [{"type": "Holder", "probe": "Lid"}]})");
-    Engine e(assets.scene("S", R"({"objects": [
+    Engine e(assets
+                 .scene("S", R"({"objects": [
       {"name": "A", "position": [1, 2, 3], "rotation": [0, 90, 0], "components": [
         {"type": "Probe", "label": "a", "counter": 5, "speed": 2.5, "other": "B/C", "list": ["A", null, "B"]}]},
       {"name": "B", "children": [{"name": "C"}]},
@@ -288,7 +302,8 @@ TEST_F(EngineTest, FieldsReferencesAndTemplates) {
     SceneObject* clone = e.instantiate(spawner->spawn, {5, 0, 0}, Quat::identity());
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->position(), (Vec3{5, 0, 0}));
-    EXPECT_EQ(clone->getComponent<Holder>()->probe.get(), clone->find("Lid")->getComponent<Probe>());
+    EXPECT_EQ(clone->getComponent<Holder>()->probe.get(),
+              clone->find("Lid")->getComponent<Probe>());
     EXPECT_EQ(only("lid.awake").size(), 2u) << "a clone is awoken at once";
 }
 

@@ -16,7 +16,7 @@ inline std::vector<std::string>& events() {
 
 // Records each hook as "<label>.<hook>"; label comes from the scene.
 class Probe : public Component {
-public:
+  public:
     std::string label;
     int counter = 0;
     float speed = 0;
@@ -32,7 +32,10 @@ public:
     void fixedUpdate() override { note("fixedUpdate"); }
     void onDestroy() override { note("onDestroy"); }
 
-    void Bump() { ++counter; note("Bump"); }
+    void Bump() {
+        ++counter;
+        note("Bump");
+    }
     void Add(int n) { counter += n; }
     Routine Waiter() {
         note("waiter begins");
@@ -56,7 +59,7 @@ public:
 
 // Runs before probes in every hook.
 class EarlyProbe : public Component {
-public:
+  public:
     std::string label = "early";
     void start() override { events().push_back(label + ".start"); }
     void update() override { events().push_back(label + ".update"); }
@@ -67,7 +70,7 @@ public:
 
 // Publishes itself in a class-wide reference at its first frame, like the game's singletons.
 class Singleton : public Component {
-public:
+  public:
     static inline Ref<Singleton> Instance;
     static inline int loads = 0;
     int id = 0;
@@ -82,7 +85,7 @@ public:
 
 // Holds a reference to a Probe component.
 class Holder : public Component {
-public:
+  public:
     Ref<Probe> probe;
     std::string prefab;
     TemplateRef spawn;

@@ -18,7 +18,8 @@ const BadScene kBadScenes[] = {
     {"unknown component type",
      R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Nope"}]}]}]})",
      {"S.json", "A/B", "unknown component type \"Nope\""}},
-    {"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speeed": 1}]}]})",
+    {"unknown field",
+     R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speeed": 1}]}]})",
      {"S.json", "A", "Probe.speeed", "unknown field"}},
     {"wrong value type",
      R"({"objects": [{"name": "A", "components": [{"type": "Probe", "counter": "five"}]}]})",
@@ -35,18 +36,21 @@ const BadScene kBadScenes[] = {
     {"component reference to an object without it",
      R"({"objects": [{"name": "A", "components": [{"type": "Holder", "probe": "A"}]}]})",
      {"Holder.probe", "has no Probe component"}},
-    {"missing template", R"({"objects": [{"template": "Ghost", "name": "G"}]})",
+    {"missing template",
+     R"({"objects": [{"template": "Ghost", "name": "G"}]})",
      {"S.json", "template", "no template \"Ghost\""}},
     {"missing template field",
      R"({"objects": [{"name": "A", "components": [{"type": "Holder", "spawn": "Ghost"}]}]})",
      {"Holder.spawn", "no template \"Ghost\""}},
     {"bad vector", R"({"objects": [{"name": "A", "position": [1, 2]}]})", {"A", "position"}},
-    {"unknown object key", R"({"objects": [{"name": "A", "postion": [1, 2, 3]}]})",
+    {"unknown object key",
+     R"({"objects": [{"name": "A", "postion": [1, 2, 3]}]})",
      {"A", "postion", "unknown key"}},
     {"class-wide field in a scene",
      R"({"objects": [{"name": "A", "components": [{"type": "Singleton", "Instance": "A"}]}]})",
      {"Singleton.Instance", "class-wide"}},
-    {"duplicate sibling names", R"({"objects": [{"name": "A", "children": [{"name": "K"}, {"name": "K"}]}]})",
+    {"duplicate sibling names",
+     R"({"objects": [{"name": "A", "children": [{"name": "K"}, {"name": "K"}]}]})",
      {"A/K", "share"}},
     {"layer out of range", R"({"objects": [{"name": "A", "layer": 40}]})", {"A", "layer"}},
 };
@@ -64,7 +68,8 @@ TEST(SceneErrors, EachBadSceneIsRefusedWholeWithOneClearMessage) {
         } catch (const SceneError& err) {
             std::string msg = err.what();
             for (auto& m : c.mentions)
-                EXPECT_NE(msg.find(m), std::string::npos) << c.what << ": \"" << msg << "\" lacks " << m;
+                EXPECT_NE(msg.find(m), std::string::npos)
+                    << c.what << ": \"" << msg << "\" lacks " << m;
             EXPECT_EQ(msg.find('\n'), std::string::npos) << "one line";
         }
         // Never a half-loaded scene: the old one stays as it was.
@@ -93,7 +98,8 @@ TEST(SceneErrors, BadSceneRequestedDuringPlayIsLoggedAndTheOldSceneStays) {
 TEST(SceneErrors, TemplateThatContainsItself) {
     registerTestTypes();
     TempAssets assets;
-    assets.templ("Loop", R"({"name": "Loop", "children": [{"template": "Loop", "name": "Inner"}]})");
+    assets.templ("Loop",
+                 R"({"name": "Loop", "children": [{"template": "Loop", "name": "Inner"}]})");
     Engine e(assets.scene("S", R"({"objects": [{"template": "Loop", "name": "L"}]})").library());
     try {
         e.loadSceneNow("S");

@@ -13,7 +13,7 @@ namespace lh::test {
 
 // An assets folder in a temporary directory: a build list, scenes and templates as given.
 class TempAssets {
-public:
+  public:
     TempAssets() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "lh-assets-XXXXXX").string();
         dir_ = mkdtemp(tmpl.data());
@@ -39,7 +39,8 @@ public:
         std::string b = buildJson;
         if (b.empty()) {
             b = "{\"scenes\": [";
-            for (size_t i = 0; i < order_.size(); ++i) b += (i ? ", \"" : "\"") + order_[i] + "\"";
+            for (size_t i = 0; i < order_.size(); ++i)
+                b += (i ? ", \"" : "\"") + order_[i] + "\"";
             b += "]}";
         }
         write("build.json", b);
@@ -47,7 +48,7 @@ public:
     }
     const std::string& dir() const { return dir_; }
 
-private:
+  private:
     std::string dir_;
     std::vector<std::string> order_;
 };
