@@ -4,6 +4,7 @@
 
 #include "app/HeadlessRunner.h"
 #include "app/Options.h"
+#include "platform/core/Log.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         // Until the window front-end exists the game plays headless, echoing its log.
         std::fprintf(stderr, "longhaul: no window front-end in this build; running headless\n");
         if (!o.seconds) o.seconds = 10;
+        lh::Log::setEcho(true);
     }
     return lh::runHeadless(o);
 }
