@@ -15,6 +15,12 @@ Engine* g_current = nullptr;
 constexpr int kMaxPhysicsStepsPerFrame = 8; // a slow frame does not spiral into more steps
 } // namespace
 
+// By index: a hook may add a module (one made on first use) while the loop runs.
+template <class F> void Engine::forEachModule(F&& f) {
+    for (size_t i = 0; i < modules_.size(); ++i)
+        f(*modules_[i]);
+}
+
 // Execution order of the type first, then creation order.
 bool Engine::runsBefore(const Component* a, const Component* b) {
     if (a->type().executionOrder != b->type().executionOrder)
@@ -72,18 +78,15 @@ void Engine::tick(float unscaledDt) {
             Component* c = fixedUpdates_[i];
             if (c->isActiveAndEnabled()) guarded(*c, "fixedUpdate", [c] { c->fixedUpdate(); });
         }
-        for (auto& m : modules_)
-            m->fixedStep(time.fixedDeltaTime);
-        for (auto& m : modules_)
-            m->afterFixedStep();
+        forEachModule([&](Module& m) { m.fixedStep(time.fixedDeltaTime); });
+        forEachModule([&](Module& m) { m.afterFixedStep(); });
         time.inFixedStep = false;
     }
     if (steps == kMaxPhysicsStepsPerFrame) accumulator = 0;
     physicsAccumulator_ = accumulator;
 
     deliverPointers();
-    for (auto& m : modules_)
-        m->beforeUpdate();
+    forEachModule([&](Module& m) { m.beforeUpdate(); });
 
     rebuildHookLists();
     for (size_t i = 0; i < updates_.size(); ++i) {
@@ -92,8 +95,7 @@ void Engine::tick(float unscaledDt) {
     }
 
     scheduler_.step();
-    for (auto& m : modules_)
-        m->afterRoutines();
+    forEachModule([&](Module& m) { m.afterRoutines(); });
 
     rebuildHookLists();
     for (size_t i = 0; i < lateUpdates_.size(); ++i) {
@@ -139,8 +141,7 @@ void Engine::rebuildHookLists() {
 
 void Engine::endFrame() {
     scheduler_.endOfFrame();
-    for (auto& m : modules_)
-        m->endOfFrame();
+    forEachModule([&](Module& m) { m.endOfFrame(); });
 
     if (!delayedDestroy_.empty()) {
         for (auto& d : delayedDestroy_)
@@ -248,8 +249,7 @@ void Engine::onActiveChanged(SceneObject& o, bool nowActive) {
             }
         }
     }
-    for (auto& m : modules_)
-        m->objectActiveChanged(o);
+    forEachModule([&](Module& m) { m.objectActiveChanged(o); });
     std::vector<SceneObject*> kids = o.children_;
     for (SceneObject* ch : kids)
         if (!ch->destroyed_ && ch->activeSelf_) onActiveChanged(*ch, nowActive);
@@ -297,8 +297,7 @@ void Engine::retire(Component& c) {
     if (c.awoken_) guarded(c, "onDestroy", [&c] { c.onDestroy(); });
     c.destroyed_ = true;
     scheduler_.forget(c);
-    for (auto& m : modules_)
-        m->componentRemoved(c);
+    forEachModule([&](Module& m) { m.componentRemoved(c); });
 }
 
 void Engine::destroyTree(SceneObject& o, bool detach) {
@@ -417,8 +416,7 @@ void Engine::unloadScene() {
     pendingComponentDestroy_.clear();
     delayedDestroy_.clear();
     pointers_.clear();
-    for (auto& m : modules_)
-        m->sceneUnloaded();
+    forEachModule([&](Module& m) { m.sceneUnloaded(); });
     hasDestroyed_ = true;
     freeDestroyed();
 }

@@ -110,6 +110,7 @@ class Engine {
     };
 
     static bool runsBefore(const Component* a, const Component* b);
+    template <class F> void forEachModule(F&& f);
     void rebuildHookLists();
     void runStarts();
     void deliverPointers();

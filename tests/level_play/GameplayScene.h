@@ -18,23 +18,15 @@
 #include "platform/store/Settings.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/vehicle_package/VehicleController.h"
-#include "support/GameRun.h"
+#include "support/SceneFixture.h"
 
 namespace lh::test {
 
 // The game's gameplay scene ("3rd_Scene") at a chosen level and mode, on a fresh progress store.
-class GameplayScene : public ::testing::Test {
+class GameplayScene : public SceneFixture {
   protected:
-    static constexpr float kFrame = 1.0f / 60.0f;
-
-    void SetUp() override {
-        registerAllTypes();
-        Log::clear();
-        store = std::make_unique<ScopedStore>();
-    }
     void TearDown() override {
-        engine.reset();
-        store.reset();
+        SceneFixture::TearDown();
         MenuUI__Managar::level_No = 0;
         MenuUI__Managar::Mode_No = 0;
     }
@@ -44,45 +36,7 @@ class GameplayScene : public ::testing::Test {
         engine.reset();
         MenuUI__Managar::level_No = level;
         MenuUI__Managar::Mode_No = mode;
-        engine = std::make_unique<Engine>(std::make_shared<SceneLibrary>(LONGHAUL_ASSETS_DIR));
-        engine->addModule<Ads>();
-        engine->loadSceneNow("3rd_Scene");
-        // Objects by their path in the scene file: the run re-parents some (driver, map marker).
-        byPath.clear();
-        std::vector<SceneObject*> stack(engine->roots().begin(), engine->roots().end());
-        while (!stack.empty()) {
-            SceneObject* o = stack.back();
-            stack.pop_back();
-            byPath[o->path()] = o;
-            for (SceneObject* c : o->children())
-                stack.push_back(c);
-        }
-    }
-    void tick(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            engine->tick(kFrame);
-    }
-    // Runs until `seconds` of unscaled time since the scene loaded.
-    void runUntil(double seconds) {
-        while (engine->time.unscaledTime + 1e-9 < seconds)
-            engine->tick(kFrame);
-    }
-    void runFor(double seconds) { runUntil(engine->time.unscaledTime + seconds); }
-    void click(const std::string& path) {
-        engine->queueClick(obj(path));
-        tick();
-    }
-    SceneObject& obj(const std::string& path) {
-        auto it = byPath.find(path);
-        SceneObject* o = it != byPath.end() && it->second ? it->second.get() : engine->find(path);
-        if (!o) throw std::runtime_error("no object " + path + " in the gameplay scene");
-        return *o;
-    }
-    bool shown(const std::string& path) { return obj(path).activeInHierarchy(); }
-    template <class T> T& comp(const std::string& path) {
-        T* c = obj(path).getComponent<T>();
-        if (!c) throw std::runtime_error("no such component on " + path);
-        return *c;
+        load("3rd_Scene");
     }
     GamePlayManager& manager() { return comp<GamePlayManager>("GameManager"); }
     Truck_Loader& registry() { return comp<Truck_Loader>("Registry"); }
@@ -107,10 +61,6 @@ class GameplayScene : public ::testing::Test {
         click("Canvas/StartButton");
         tick();
     }
-
-    std::unique_ptr<ScopedStore> store;
-    std::unique_ptr<Engine> engine;
-    std::map<std::string, Ref<SceneObject>> byPath;
 };
 
 } // namespace lh::test
