@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/scene/FieldCodec.h"
+#include "platform/scene/JsonFile.h"
 
 namespace lh {
 
@@ -174,19 +175,9 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
 }
 
 std::vector<Action> readScript(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw ScriptError(path + ": cannot read the script");
-    std::stringstream ss;
-    ss << in.rdbuf();
     json j;
-    try {
-        j = json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        auto p = what.find("parse error");
-        throw ScriptError(path +
-                          ": syntax error: " + (p == std::string::npos ? what : what.substr(p)));
-    }
+    std::string error;
+    if (!readJsonFile(path, j, error)) throw ScriptError(path + ": " + error);
     return parseScript(j, path);
 }
 

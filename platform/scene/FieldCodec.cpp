@@ -1,5 +1,7 @@
 #include "platform/scene/FieldCodec.h"
 
+#include "platform/scene/JsonFile.h"
+
 #include "platform/core/Binding.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Material.h"
@@ -11,30 +13,8 @@ using nlohmann::json;
 
 namespace {
 
-const char* kindName(const json& v) {
-    switch (v.type()) {
-    case json::value_t::null:
-        return "null";
-    case json::value_t::boolean:
-        return "a bool";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-        return "an integer";
-    case json::value_t::number_float:
-        return "a number";
-    case json::value_t::string:
-        return "a string";
-    case json::value_t::array:
-        return "an array";
-    case json::value_t::object:
-        return "an object";
-    default:
-        return "a value";
-    }
-}
-
 [[noreturn]] void expected(const char* what, const json& v) {
-    throw FieldError(std::string("expected ") + what + ", got " + kindName(v));
+    throw FieldError(std::string("expected ") + what + ", got " + jsonKindName(v));
 }
 
 std::vector<float> numbers(const json& v, size_t minN, size_t maxN, const char* what) {
@@ -261,7 +241,8 @@ Arg jsonToArg(const json& v) {
     if (v.is_number()) return v.get<float>();
     if (v.is_string()) return v.get<std::string>();
     if (v.is_null()) return {};
-    throw FieldError(std::string("expected a bool, number or string argument, got ") + kindName(v));
+    throw FieldError(std::string("expected a bool, number or string argument, got ") +
+                     jsonKindName(v));
 }
 
 json argToJson(const Arg& a) {

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/physics/Layers.h"
+#include "platform/scene/JsonFile.h"
 #include "platform/scene/SceneData.h"
 
 #ifndef LONGHAUL_ASSETS_DIR
@@ -19,42 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-json readJsonFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw SceneError(path + ": cannot read the file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        // The library's message starts with its own tag; keep the part that says where.
-        std::string what = e.what();
-        auto p = what.find("parse error");
-        throw SceneError(path +
-                         ": syntax error: " + (p == std::string::npos ? what : what.substr(p)));
-    }
-}
-
-const char* kindName(const json& v) {
-    switch (v.type()) {
-    case json::value_t::null:
-        return "null";
-    case json::value_t::boolean:
-        return "a bool";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-        return "an integer";
-    case json::value_t::number_float:
-        return "a number";
-    case json::value_t::string:
-        return "a string";
-    case json::value_t::array:
-        return "an array";
-    case json::value_t::object:
-        return "an object";
-    default:
-        return "a value";
-    }
+json readJson(const std::string& path) {
+    json j;
+    std::string error;
+    if (!readJsonFile(path, j, error)) throw SceneError(path + ": " + error);
+    return j;
 }
 
 struct Parser {
@@ -71,7 +39,7 @@ struct Parser {
 
     Vec3 vec3(const json& v, const std::string& path, const char* field) const {
         if (!v.is_array() || v.size() != 3)
-            fail(path, field, std::string("expected [x, y, z], got ") + kindName(v));
+            fail(path, field, std::string("expected [x, y, z], got ") + jsonKindName(v));
         for (auto& e : v)
             if (!e.is_number()) fail(path, field, "expected [x, y, z] of numbers");
         return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
@@ -79,7 +47,7 @@ struct Parser {
 
     void object(const json& j, const std::string& parentPath, ObjectDesc& out) {
         if (!j.is_object())
-            fail(parentPath, "", std::string("expected an object, got ") + kindName(j));
+            fail(parentPath, "", std::string("expected an object, got ") + jsonKindName(j));
         std::string path;
         if (j.contains("template")) {
             const json& t = j["template"];
@@ -120,7 +88,7 @@ struct Parser {
                 }
             } else if (key == "active") {
                 if (!v.is_boolean())
-                    fail(path, key, std::string("expected a bool, got ") + kindName(v));
+                    fail(path, key, std::string("expected a bool, got ") + jsonKindName(v));
                 out.active = v.get<bool>();
             } else if (key == "position") {
                 out.position = vec3(v, path, "position");
@@ -190,7 +158,7 @@ std::map<std::string, int, std::less<>> readLayers(const std::string& dir) {
 
 SceneLibrary::SceneLibrary(std::string assetsDir) : dir_(std::move(assetsDir)) {
     std::string path = dir_ + "/build.json";
-    json j = readJsonFile(path);
+    json j = readJson(path);
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
         throw SceneError(path + ": scenes: expected an array of scene names");
     for (size_t i = 0; i < j["scenes"].size(); ++i) {
@@ -242,7 +210,7 @@ const SceneDesc& SceneLibrary::scene(std::string_view name) {
     auto f = files_.find(name);
     if (f == files_.end())
         throw SceneError("no scene \"" + std::string(name) + "\" in the build list");
-    json j = readJsonFile(f->second);
+    json j = readJson(f->second);
     auto layers = readLayers(dir_);
     Parser p{f->second, layers, *this};
     auto desc = std::make_unique<SceneDesc>();
@@ -279,7 +247,7 @@ const ObjectDesc& SceneLibrary::templ(std::string_view name) {
         std::vector<std::string>& v;
         ~Done() { v.pop_back(); }
     } done{loadingTemplates_};
-    json j = readJsonFile(path);
+    json j = readJson(path);
     auto layers = readLayers(dir_);
     Parser p{path, layers, *this};
     auto d = std::make_unique<ObjectDesc>();

@@ -1,25 +1,13 @@
 #include "platform/services/BuildConfig.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include "platform/scene/JsonFile.h"
 
 namespace lh {
 
 ConfigSection readConfigSection(const std::string& file, const std::string& section) {
     ConfigSection out;
-    std::ifstream in(file);
-    if (!in) {
-        out.error = "cannot read the file";
-        return out;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded()) {
-        out.error = "not valid JSON";
-        return out;
-    }
+    nlohmann::json j;
+    if (!readJsonFile(file, j, out.error)) return out;
     if (!j.is_object() || !j.contains(section) || !j[section].is_object()) {
         out.error = section + ": expected an object";
         return out;

@@ -54,7 +54,7 @@ TEST_F(MenuPagesTest, ABadConfigurationIsOneLineAndOpensNothing) {
         const char* opens;
     } cases[] = {
         {"missing file", nullptr, "config.json: cannot read", ""},
-        {"not JSON", "{\"pages\": ", "config.json: not valid JSON", ""},
+        {"not JSON", "{\"pages\": ", "config.json: syntax error: parse error at line 1", ""},
         {"no pages", "{\"links\": {}}", "config.json: pages: expected an object", ""},
         {"plain http",
          R"({"pages": {"rating": "http://a.example/r", "all_games": "https://a.example/g",
