@@ -322,7 +322,7 @@ def scene():
                                          for i in range(10)]),
         obj("FinishScene", active=False), obj("EffectsFinish", active=False),
         obj("CameraRig", pos=[-6, 3, -10], children=[obj("Camera", components=[comp("Camera")])]),
-        obj("DriveCam", components=[comp("Camera", enabled=False), comp("DrivingCamera", target="Truck")]),
+        obj("DriveCam", components=[comp("Camera", enabled=False), comp("DrivingCamera")]),
         intro, audio_root,
         obj("Canvas", components=[comp("Canvas")], children=canvas_children),
         drive_canvas, driver_canvas,

@@ -6,6 +6,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/vehicle_package/PackageCalls.h"
+#include "platform/vehicle_package/VehicleController.h"
 
 namespace lh {
 
@@ -31,8 +32,21 @@ void DrivingCamera::setAutoFocus(bool on) {
     recordPackageCall("camera.autoFocus", on ? "true" : "false");
 }
 
+// Without a target it follows the first active vehicle controller, looked up again only when
+// that one goes (a level can swap one vehicle for another).
+SceneObject* DrivingCamera::followed() {
+    if (SceneObject* t = target.get()) return t;
+    SceneObject* v = vehicle_.get();
+    if (!v || !v->activeInHierarchy()) {
+        auto* c = engine().findObjectOfType<VehicleController>();
+        vehicle_ = c ? &c->object() : nullptr;
+        v = vehicle_.get();
+    }
+    return v;
+}
+
 void DrivingCamera::lateUpdate() {
-    SceneObject* t = target.get();
+    SceneObject* t = followed();
     if (!t) return;
     Vec3 heading = projectOnPlane(t->forward(), Vec3::up()).normalized();
     if (heading == Vec3::zero()) heading = Vec3::forward(); // pointing straight up or down

@@ -9,10 +9,10 @@ namespace lh {
 // looks along the heading tilted down by pitch.
 class DrivingCamera : public Component {
   public:
-    Ref<SceneObject> target;
-    float distance = 12; ///< m behind the target
-    float height = 5;    ///< m above it
-    float pitch = 15;    ///< degrees down, without autoFocus
+    Ref<SceneObject> target; ///< unset: the vehicle whose controller is active
+    float distance = 12;     ///< m behind the target
+    float height = 5;        ///< m above it
+    float pitch = 15;        ///< degrees down, without autoFocus
     bool autoFocus = true;
     float followSpeed = 5; ///< 1/s how fast it catches up; 0 sticks to the target
 
@@ -27,7 +27,10 @@ class DrivingCamera : public Component {
     static void reflect(TypeBuilder<DrivingCamera>& b);
 
   private:
-    bool placed_ = false; // the first placement snaps
+    SceneObject* followed();
+
+    bool placed_ = false;      // the first placement snaps
+    Ref<SceneObject> vehicle_; // the vehicle followed without a target
 };
 
 } // namespace lh

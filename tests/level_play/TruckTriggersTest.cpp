@@ -124,6 +124,9 @@ TEST_F(TruckTriggers, LevelThreeLoadsTheCarAndFinishesAfterEightSeconds) {
     runFor(2.2);
     click("Canvas/StartButton");
     EXPECT_TRUE(controller("Car2").engineRunning);
+    tick();
+    EXPECT_LT(distance(obj("DriveCam").position(), obj("Car2").position()), 20)
+        << "the driving view follows the car now in play";
     moveTo("Car2", level(3) + "/Delivery");
     tick(2);
     runFor(7.8);
