@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/Autopilot.h"
 #include "app/GameTypes.h"
 #include "app/Script.h"
 #include "game_flow/MenuUI__Managar.h"
@@ -25,6 +26,7 @@ using nlohmann::json;
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr double kAutoplaySeconds = 300; // an autoplay run that takes longer has failed
 
 json snapshot(Engine& e) {
     json j = dumpEngine(e);
@@ -98,6 +100,8 @@ int runHeadless(const Options& o) {
         return fail(e.what());
     }
 
+    Autopilot autopilot;
+    Autopilot::Result outcome = Autopilot::Result::Playing;
     json snapshots = json::object();
     size_t next = 0;
     std::vector<const Action*> taps; // pressed this frame, released after it
@@ -111,6 +115,11 @@ int runHeadless(const Options& o) {
                 if (a.kind == Action::Kind::Press || a.kind == Action::Kind::Key)
                     taps.push_back(&a);
             }
+            if (o.autoplay) {
+                outcome = autopilot.step(engine, input);
+                if (outcome != Autopilot::Result::Playing) break;
+                if (!o.seconds && t + 1e-9 >= kAutoplaySeconds) break;
+            }
             engine.tick(kFrame);
             for (const Action* a : taps) {
                 if (a->kind == Action::Kind::Press)
@@ -120,7 +129,7 @@ int runHeadless(const Options& o) {
             }
             taps.clear();
             if (app.quitRequested) break; // the game asked to quit: the run ends with this frame
-            if (!o.seconds && next == actions.size()) break;
+            if (!o.seconds && !o.autoplay && next == actions.size()) break;
         }
     } catch (const ScriptError& e) {
         return fail(e.what());
@@ -137,6 +146,12 @@ int runHeadless(const Options& o) {
             if (!out || !(out << text << "\n"))
                 return fail("--dump: cannot write \"" + o.dump + "\"");
         }
+    }
+    if (o.autoplay && outcome != Autopilot::Result::Completed) {
+        std::fprintf(stderr, "longhaul: autoplay: level %d not completed (%s)\n",
+                     MenuUI__Managar::level_No,
+                     outcome == Autopilot::Result::Failed ? "the run failed" : "out of time");
+        return 1;
     }
     return 0;
 }

@@ -33,7 +33,8 @@ double toSeconds(const std::string& opt, const std::string& v) {
 const char* usage() {
     return "usage: longhaul [--headless] [--scene NAME|FILE] [--level N] [--mode M] [--store "
            "FILE]\n"
-           "                [--script FILE] [--seconds S] [--dump FILE] [--assets DIR]\n";
+           "                [--script FILE] [--seconds S] [--dump FILE] [--assets DIR] "
+           "[--autoplay]\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -47,6 +48,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         };
         if (a == "--headless")
             o.headless = true;
+        else if (a == "--autoplay")
+            o.autoplay = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
         else if (a == "--scene")

@@ -20,8 +20,9 @@ struct Options {
     std::string store;  // empty: the user's data folder
     std::string script; // file of actions
     std::optional<double> seconds;
-    std::string dump;   // file for the final state; "-" for standard output
-    std::string assets; // empty: the default assets folder
+    std::string dump;      // file for the final state; "-" for standard output
+    std::string assets;    // empty: the default assets folder
+    bool autoplay = false; // play the level run by the autopilot
     bool help = false;
 };
 

@@ -1,0 +1,77 @@
+#include "app/Autopilot.h"
+
+#include <cmath>
+
+#include "level_play/GamePlayManager.h"
+#include "level_play/Truck_Collision.h"
+#include "level_play/Truck_Loader.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/vehicle_package/VehicleController.h"
+
+namespace lh {
+
+namespace {
+
+bool shown(const Ref<SceneObject>& o) {
+    return o && o->activeInHierarchy();
+}
+
+// The next trigger to drive into: a loading bay still armed, else a delivery point still armed.
+SceneObject* nextTarget(Engine& e) {
+    for (const char* tag : {"Parking1", "Trailer_Attach"})
+        for (SceneObject* o : e.findAllWithTag(tag))
+            for (auto& c : o->components())
+                if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isActiveAndEnabled())
+                    return o;
+    return nullptr;
+}
+
+} // namespace
+
+Autopilot::Result Autopilot::step(Engine& e, Input& input) {
+    GamePlayManager* gm = GamePlayManager::Instance.get();
+    Truck_Loader* reg = Truck_Loader::Instance.get();
+    Truck_Collision* truck = Truck_Collision::Instance.get();
+    input.setValue("Vertical", 0);
+    input.setValue("Horizontal", 0);
+    if (!gm || !reg || !truck) return Result::Playing;
+    if (shown(gm->Complete_UI)) return Result::Completed;
+    if (shown(gm->Fail_UI)) return Result::Failed;
+    SceneObject* vehicle = truck->TruckPlayer.get();
+    if (!vehicle || !vehicle->activeInHierarchy()) return Result::Playing;
+
+    // On foot while the driver is shown: after level 3's loading the registry still reads aboard.
+    if (shown(reg->Driver_Men)) {
+        if (!shown(reg->Camera_Controller)) return Result::Playing; // the intro is on
+        if (shown(reg->Enter_Button)) {
+            e.queueClick(*reg->Enter_Button);
+        } else if (SceneObject* zone = truck->EnterTrigger.get();
+                   zone && zone->activeInHierarchy()) {
+            if (distance(reg->Driver_Men->position(), zone->position()) > 0.5f)
+                reg->Driver_Men->setPosition(zone->position());
+        }
+        return Result::Playing;
+    }
+    if (shown(gm->StartButton)) {
+        e.queueClick(*gm->StartButton);
+        return Result::Playing;
+    }
+    auto* body = vehicle->getComponent<Rigidbody>();
+    auto* controller = vehicle->getComponent<VehicleController>();
+    if (!body || body->isKinematic || !controller || !controller->engineRunning)
+        return Result::Playing; // held: parked, loading or behind a cover
+    SceneObject* target = nextTarget(e);
+    if (!target) return Result::Playing;
+
+    Vec3 local = vehicle->inverseTransformPoint(target->position());
+    float off = std::atan2(local.x, local.z) * kRad2Deg;
+    input.setValue("Horizontal", clamp(off / fullSteerAngle, -1, 1));
+    float speed = controller->speed;
+    input.setValue("Vertical", speed < cruiseSpeed ? 1.0f : 0.0f);
+    return Result::Playing;
+}
+
+} // namespace lh
