@@ -151,13 +151,22 @@ TEST_F(Manager, FailFreezesTimeAndRestartRestoresIt) {
     EXPECT_EQ(MenuUI__Managar::level_No, 6);
 }
 
-TEST_F(Manager, TruckLeavingTheWorldFailsTheRun) {
+TEST_F(Manager, TruckLeavingTheWorldOrLyingOverturnedFailsTheRun) {
     open(2);
     boardAndStart();
     obj("Truck").setPosition({0, -40, 0});
     tick(2);
     EXPECT_TRUE(shown("Canvas/FailUI"));
     EXPECT_FLOAT_EQ(engine->time.timeScale, 0);
+
+    open(5);
+    boardAndStart();
+    body("Truck").setKinematic(true); // held on its roof
+    obj("Truck").setRotation(Quat::euler(0, 0, 180));
+    runFor(4.8);
+    EXPECT_FALSE(shown("Canvas/FailUI")) << "a few seconds to right itself";
+    runFor(0.4);
+    EXPECT_TRUE(shown("Canvas/FailUI"));
 }
 
 TEST_F(Manager, ControlSchemeToggle) {
