@@ -8,6 +8,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle_package/DrivingButtons.h"
 #include "platform/vehicle_package/DrivingCamera.h"
@@ -30,6 +31,7 @@ void registerPlatformTypes() {
     r.add<AudioSource>();
     r.add<AudioListener>();
     r.add<Camera>();
+    r.add<MeshRenderer>();
     r.add<Rigidbody>();
     r.add<Collider>();
     r.add<WheelCollider>();

@@ -172,8 +172,10 @@ def vehicle_body(name, *, truck, active, pos=None):
                       drivenWheels=[name + "/" + w for w in driven])
     if not truck:
         controller.update(topSpeed=25, enginePower=90000, maxDriveForce=6000)
+    look = comp("MeshRenderer", mesh="brantic_truck" if truck else "car",
+                material="TruckMat" if truck else "CarPaint")
     return obj(name, pos=pos, layer="Vehicle", active=active,
-               components=[body] + colliders + [controller,
+               components=[body] + colliders + [look, controller,
                                                  comp("MinimapIcon", enabled=False, icon="truck" if truck else "car"),
                                                  comp("TruckFailWatch")],
                children=wheels)

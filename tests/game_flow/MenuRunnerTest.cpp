@@ -46,6 +46,8 @@ TEST_F(MenuRunnerTest, FromTheMenuToLevelTwo) {
     // The gameplay run starts with touch-button controls: "control" 0.
     EXPECT_EQ(dump["store"], (json{{"Coin", 100}, {"Truck1", 1}, {"control", 0}, {"levels", 2}}));
     EXPECT_EQ(dump["materials"]["TruckMat"], "truck2_paint");
+    EXPECT_EQ(dumpedField(dump, "Truck", "MeshRenderer", "material"), "TruckMat")
+        << "the truck in play wears the showroom's shared material";
     EXPECT_TRUE(dump["log"].empty()) << dump["log"];
 }
 
