@@ -42,22 +42,9 @@ constexpr const char* kGameplayScene = "3rd_Scene";
 void MenuUI__Managar::reportSceneFaults() {
     std::string faults;
     auto fault = [&](const std::string& f) { faults += (faults.empty() ? "" : "; ") + f; };
-    const std::pair<const char*, const Ref<SceneObject>*> objects[] = {
-        {"Main_Panel", &Main_Panel},           {"Truck_S_Panel", &Truck_S_Panel},
-        {"Levels_Panel", &Levels_Panel},       {"Loading_Screen", &Loading_Screen},
-        {"Quit_Panel", &Quit_Panel},           {"Mode_Panel", &Mode_Panel},
-        {"BranticTruck1", &BranticTruck1},     {"BranticTruck2", &BranticTruck2},
-        {"BranticTruck3", &BranticTruck3},     {"DoneButton", &DoneButton},
-        {"Purchase_Button", &Purchase_Button}, {"No_Money", &No_Money},
-        {"PurchasedMsg", &PurchasedMsg},       {"Truck_Spawn_Position", &Truck_Spawn_Position},
-    };
-    for (auto& [name, ref] : objects)
-        if (!*ref) fault(std::string(name) + " is not set");
-    if (!BtnTapSound) fault("BtnTapSound is not set");
-    if (!Music) fault("Music is not set");
-    if (!Truck_Price)
-        fault("Truck_Price is not set");
-    else if (!Truck_Price->object().parent())
+    for (const std::string& name : unsetReferences())
+        fault(name + " is not set");
+    if (Truck_Price && !Truck_Price->object().parent())
         fault("Truck_Price has no parent to act as price tag");
     // Only the first `need` entries are used.
     auto entries = [&](const char* name, const auto& list, size_t need) {

@@ -31,6 +31,17 @@ void Component::startRoutine(Routine r) {
     Engine::current().scheduler().start(*this, std::move(r));
 }
 
+std::vector<std::string> Component::unsetReferences() {
+    std::vector<std::string> out;
+    if (!type_) return out;
+    for (const FieldInfo& f : type_->fields) {
+        if (f.isStatic || (f.kind != FieldKind::ObjectRef && f.kind != FieldKind::ComponentRef))
+            continue;
+        if (!HandleTable::get().resolve(f.refHandle(f.address(this)))) out.push_back(f.name);
+    }
+    return out;
+}
+
 void Component::stopAllRoutines() {
     Engine::current().scheduler().stopAll(*this);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Handle.h"
 #include "platform/core/Reflection.h"
@@ -32,6 +34,9 @@ class Component {
     bool destroyed() const { return destroyed_; }
 
     template <class T> T* getComponent() const;
+    // Names of this component's reference fields (not lists) that are unset or point at
+    // something destroyed, read off the reflection table.
+    std::vector<std::string> unsetReferences();
 
     // Starts a timed routine owned by this component; it runs to its first wait at once.
     void startRoutine(Routine r);
