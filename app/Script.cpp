@@ -15,30 +15,6 @@ using nlohmann::json;
 
 namespace {
 
-const char* kindWord(Action::Kind k) {
-    switch (k) {
-    case Action::Kind::Call:
-        return "call";
-    case Action::Kind::Click:
-        return "click";
-    case Action::Kind::Press:
-        return "press";
-    case Action::Kind::Hold:
-        return "hold";
-    case Action::Kind::Release:
-        return "release";
-    case Action::Kind::Key:
-        return "key";
-    case Action::Kind::Move:
-        return "move";
-    case Action::Kind::Set:
-        return "set";
-    case Action::Kind::Dump:
-        return "dump";
-    }
-    return "?";
-}
-
 const std::pair<const char*, Action::Kind> kKinds[] = {
     {"call", Action::Kind::Call},       {"click", Action::Kind::Click},
     {"press", Action::Kind::Press},     {"hold", Action::Kind::Hold},
@@ -46,6 +22,12 @@ const std::pair<const char*, Action::Kind> kKinds[] = {
     {"move", Action::Kind::Move},       {"set", Action::Kind::Set},
     {"dump", Action::Kind::Dump},
 };
+
+const char* kindWord(Action::Kind k) {
+    for (auto& [word, kind] : kKinds)
+        if (kind == k) return word;
+    return "?";
+}
 
 // Keys each kind allows besides "at" and its own.
 bool allowedKey(Action::Kind k, const std::string& key) {

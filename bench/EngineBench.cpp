@@ -30,13 +30,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 void measureFrames(benchmark::State& state, Engine& e) {
     for (int i = 0; i < 10; ++i)
         e.tick(kFrame); // first frames, list building
-    long before = allocCount();
-    long frames = 0;
-    for (auto _ : state) {
-        e.tick(kFrame);
-        ++frames;
-    }
-    state.counters["allocs/frame"] = double(allocCount() - before) / double(frames);
+    countAllocationsPerStep(state, "allocs/frame", [&] { e.tick(kFrame); });
 }
 
 // One frame of 1,000 objects with one component each.

@@ -170,13 +170,7 @@ template <class Scene> void stepScene(benchmark::State& state) {
         state.SkipWithError("truck is not driving after warm-up");
         return;
     }
-    long before = allocCount();
-    long steps = 0;
-    for (auto _ : state) {
-        scene.step();
-        ++steps;
-    }
-    state.counters["allocs_per_step"] = double(allocCount() - before) / double(std::max(steps, 1L));
+    countAllocationsPerStep(state, "allocs_per_step", [&] { scene.step(); });
 }
 
 void BM_PhysicsStep_Server(benchmark::State& state) {

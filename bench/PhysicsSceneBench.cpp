@@ -70,14 +70,7 @@ void BM_PhysicsSceneFrame_Components(benchmark::State& state) {
         state.SkipWithError("the truck is not driving after warm-up");
         return;
     }
-    long before = allocCount();
-    long frames = 0;
-    for (auto _ : state) {
-        scene.frame();
-        ++frames;
-    }
-    state.counters["allocs_per_step"] =
-        double(allocCount() - before) / double(std::max(frames, 1L));
+    countAllocationsPerStep(state, "allocs_per_step", [&] { scene.frame(); });
     state.counters["truck_kmh"] = double(scene.truck->speedKmh());
 }
 BENCHMARK(BM_PhysicsSceneFrame_Components);
