@@ -14,7 +14,7 @@
 #include "platform/scene/SceneLibrary.h"
 #include "platform/store/Settings.h"
 #include "platform/store/SettingsStore.h"
-#include "support/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 
 namespace lh::test {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/GameRun.h"
+#include "tests/support/GameRun.h"
 
 namespace lh::test {
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/store/Settings.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/vehicle_package/VehicleController.h"
-#include "support/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 
 namespace lh::test {
 

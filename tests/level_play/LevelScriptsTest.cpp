@@ -3,7 +3,7 @@
 #include <map>
 
 #include "platform/store/SettingsStore.h"
-#include "support/GameRun.h"
+#include "tests/support/GameRun.h"
 
 namespace lh::test {
 namespace {

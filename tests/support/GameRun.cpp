@@ -1,4 +1,4 @@
-#include "support/GameRun.h"
+#include "tests/support/GameRun.h"
 
 #include <fstream>
 #include <sys/wait.h>

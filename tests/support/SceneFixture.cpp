@@ -1,4 +1,4 @@
-#include "support/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 
 namespace lh::test {
 

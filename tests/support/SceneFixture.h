@@ -11,7 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/scene/SceneLibrary.h"
-#include "support/GameRun.h"
+#include "tests/support/GameRun.h"
 
 namespace lh::test {
 

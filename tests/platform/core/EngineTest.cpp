@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/Probe.h"
-#include "core/TempAssets.h"
+#include "tests/platform/core/Probe.h"
+#include "tests/platform/core/TempAssets.h"
 #include "platform/core/Log.h"
 #include "platform/ui/EventSystem.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/GameTypes.h"
-#include "core/TempAssets.h"
+#include "tests/platform/core/TempAssets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"

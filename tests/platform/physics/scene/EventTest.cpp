@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "physics_scene/PhysicsScene.h"
+#include "tests/platform/physics/scene/PhysicsScene.h"
 
 namespace lh::test {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/TempAssets.h"
+#include "tests/platform/core/TempAssets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"

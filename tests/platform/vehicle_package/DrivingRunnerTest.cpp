@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "support/GameRun.h"
+#include "tests/support/GameRun.h"
 
 namespace lh::test {
 namespace {

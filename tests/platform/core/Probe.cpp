@@ -1,4 +1,4 @@
-#include "core/Probe.h"
+#include "tests/platform/core/Probe.h"
 
 #include "app/GameTypes.h"
 

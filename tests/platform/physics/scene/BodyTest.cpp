@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "physics_scene/PhysicsScene.h"
+#include "tests/platform/physics/scene/PhysicsScene.h"
 #include "platform/physics/Physics.h"
 
 namespace lh::test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/Probe.h"
-#include "core/TempAssets.h"
+#include "tests/platform/core/Probe.h"
+#include "tests/platform/core/TempAssets.h"
 
 namespace lh::test {
 namespace {

@@ -1,5 +1,5 @@
 #include "platform/physics/PhysicsServer.h"
-#include "tests/physics/PhysicsTestWorld.h"
+#include "tests/platform/physics/PhysicsTestWorld.h"
 
 #include <cmath>
 #include <functional>

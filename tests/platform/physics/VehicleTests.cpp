@@ -1,6 +1,6 @@
 #include "platform/physics/PhysicsServer.h"
 #include "platform/physics/Truck.h"
-#include "tests/physics/PhysicsTestWorld.h"
+#include "tests/platform/physics/PhysicsTestWorld.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

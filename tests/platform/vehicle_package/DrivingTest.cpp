@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "physics_scene/PhysicsScene.h"
+#include "tests/platform/physics/scene/PhysicsScene.h"
 #include "platform/input/Input.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/vehicle_package/DrivingCamera.h"

@@ -1,6 +1,6 @@
 #include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsServer.h"
-#include "tests/physics/PhysicsTestWorld.h"
+#include "tests/platform/physics/PhysicsTestWorld.h"
 
 #include <gtest/gtest.h>
 
