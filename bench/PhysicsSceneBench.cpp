@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/SceneLibrary.h"
 #include "platform/vehicle_package/VehicleController.h"
 
 namespace lh {
@@ -28,7 +29,7 @@ void staticBox(Engine& e, Vec3 center, Vec3 size) {
 }
 
 struct ComponentScene {
-    Engine engine;
+    Engine engine{std::make_shared<SceneLibrary>(SceneLibrary::defaultAssetsDir())};
     Input& input = Input::current();
     VehicleController* truck = nullptr;
 

@@ -4,15 +4,30 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
-#include "platform/scene/FieldCodec.h"
-#include "platform/scene/SceneData.h"
-#include "platform/scene/SceneLibrary.h"
 
 namespace lh {
 
 namespace {
 Engine* g_current = nullptr;
 constexpr int kMaxPhysicsStepsPerFrame = 8; // a slow frame does not spiral into more steps
+
+class NoScenes : public SceneSource {
+  public:
+    const std::string& assetsDir() const override { return dir_; }
+    const std::vector<std::string>& buildList() const override { return list_; }
+    int buildIndex(std::string_view) const override { return -1; }
+    bool hasTemplate(std::string_view) override { return false; }
+    StagedObjects stageScene(std::string_view name) override {
+        throw SceneError("no scene \"" + std::string(name) + "\": the engine has no scenes");
+    }
+    StagedObjects stageTemplate(std::string_view name) override {
+        throw SceneError("no template \"" + std::string(name) + "\"");
+    }
+
+  private:
+    std::string dir_;
+    std::vector<std::string> list_;
+};
 } // namespace
 
 // By index: a hook may add a module (one made on first use) while the loop runs.
@@ -32,11 +47,11 @@ void logHookFailure(Component& c, const char* hook, const char* what) {
     Log::error(c.type().name + "." + hook + " on \"" + c.object().path() + "\": " + what);
 }
 
-Engine::Engine(std::shared_ptr<SceneLibrary> library)
+Engine::Engine(std::shared_ptr<SceneSource> library)
     : library_(std::move(library)), scheduler_(time) {
     previous_ = g_current;
     g_current = this;
-    if (!library_) library_ = std::make_shared<SceneLibrary>(SceneLibrary::defaultAssetsDir());
+    if (!library_) library_ = std::make_shared<NoScenes>();
 }
 
 Engine::~Engine() {
@@ -173,9 +188,10 @@ void Engine::endFrame() {
         hasPendingScene_ = false;
         std::string name = std::move(pendingScene_);
         try {
-            auto staged = stageScene(name); // a bad scene is refused before the old one goes
+            // A bad scene is refused before the old one goes.
+            StagedObjects staged = library_->stageScene(name);
             unloadScene();
-            commitScene(*staged, name);
+            commitScene(staged, name);
         } catch (const SceneError& e) {
             Log::error(std::string("scene not loaded: ") + e.what());
         }
@@ -401,9 +417,9 @@ void Engine::loadScene(int index) {
 }
 
 void Engine::loadSceneNow(std::string_view name) {
-    auto staged = stageScene(std::string(name)); // throws for a bad scene
+    StagedObjects staged = library_->stageScene(name); // throws for a bad scene
     unloadScene();
-    commitScene(*staged, std::string(name));
+    commitScene(staged, std::string(name));
 }
 
 void Engine::unloadScene() {
@@ -420,87 +436,6 @@ void Engine::unloadScene() {
     hasDestroyed_ = true;
     freeDestroyed();
 }
-
-// Objects built from descriptions before they join the scene; freed if anything is wrong.
-struct Engine::Staging {
-    struct Pending {
-        Component* comp;
-        const ComponentDesc* desc;
-        SceneObject* base; // root that reference paths start from; null: the scene roots
-        std::string path;
-        std::string file;
-    };
-    std::vector<std::unique_ptr<SceneObject>> objects;
-    std::vector<SceneObject*> roots;
-    std::vector<Pending> pending;
-};
-
-SceneObject* Engine::stage(Staging& s, const ObjectDesc& d, SceneObject* parent, SceneObject* base,
-                           const std::string& parentPath) {
-    s.objects.push_back(std::make_unique<SceneObject>(d.name));
-    SceneObject* o = s.objects.back().get();
-    o->tag = d.tag;
-    o->layer = d.layer;
-    o->localPosition = d.position;
-    o->localRotation = Quat::euler(d.euler);
-    o->localScale = d.scale;
-    o->setActive(d.active);
-    o->setParent(parent, false);
-    if (d.templateRoot) base = o;
-    std::string path = parentPath.empty() ? d.name : parentPath + "/" + d.name;
-    for (auto& cd : d.components) {
-        std::unique_ptr<Component> c = cd.type->create();
-        c->setEnabled(cd.enabled);
-        Component* raw = c.get();
-        o->components_.push_back(std::move(c));
-        raw->object_ = o;
-        raw->type_ = cd.type;
-        s.pending.push_back({raw, &cd, base, path, d.file});
-    }
-    for (auto& cd : d.children)
-        stage(s, cd, o, base, path);
-    return o;
-}
-
-namespace {
-
-SceneObject* findIn(const std::vector<SceneObject*>& roots, std::string_view path) {
-    auto slash = path.find('/');
-    std::string_view first = path.substr(0, slash);
-    for (SceneObject* r : roots)
-        if (r->name == first)
-            return slash == std::string_view::npos ? r : r->find(path.substr(slash + 1));
-    return nullptr;
-}
-
-void applyFields(Engine::Staging& s) {
-    for (auto& p : s.pending) {
-        PathResolver resolve = [&](const std::string& path) -> SceneObject* {
-            if (p.base) return path.empty() || path == "." ? p.base : p.base->find(path);
-            return findIn(s.roots, path);
-        };
-        for (auto& [name, value] : p.desc->fields.items()) {
-            const FieldInfo* f = p.desc->type->field(name);
-            try {
-                readField(*f, f->address(p.comp), value, resolve);
-            } catch (const FieldError& e) {
-                throw SceneError(p.file + ": " + p.path + ": " + p.desc->type->name + "." + name +
-                                 ": " + e.what());
-            }
-        }
-    }
-    // After every field, so a check may look at the object's other components.
-    for (auto& p : s.pending) {
-        const TypeInfo& t = *p.desc->type;
-        if (!t.validate) continue;
-        std::string problem = t.validate(*p.comp);
-        if (!problem.empty())
-            throw SceneError(p.file + ": " + p.path + ": " + t.name +
-                             (problem[0] == ':' ? "" : ".") + problem);
-    }
-}
-
-} // namespace
 
 // Attaches staged objects to the scene and runs creation hooks in execution order.
 void Engine::awaken(const std::vector<SceneObject*>& roots) {
@@ -534,16 +469,7 @@ void Engine::awaken(const std::vector<SceneObject*>& roots) {
     }
 }
 
-std::unique_ptr<Engine::Staging> Engine::stageScene(const std::string& name) {
-    const SceneDesc& desc = library_->scene(name);
-    auto s = std::make_unique<Staging>();
-    for (auto& r : desc.roots)
-        s->roots.push_back(stage(*s, r, nullptr, nullptr, ""));
-    applyFields(*s);
-    return s;
-}
-
-void Engine::commitScene(Staging& s, const std::string& name) {
+void Engine::commitScene(StagedObjects& s, const std::string& name) {
     sceneName_ = name;
     sceneIndex_ = library_->buildIndex(name);
     for (auto& o : s.objects)
@@ -558,11 +484,8 @@ void Engine::commitScene(Staging& s, const std::string& name) {
 SceneObject* Engine::instantiate(const TemplateRef& t, Vec3 position, Quat rotation,
                                  SceneObject* parent) {
     try {
-        const ObjectDesc& d = library_->templ(t.name);
-        Staging s;
-        SceneObject* root = stage(s, d, nullptr, nullptr, "");
-        s.roots.push_back(root);
-        applyFields(s);
+        StagedObjects s = library_->stageTemplate(t.name);
+        SceneObject* root = s.roots.at(0);
         root->localPosition = position;
         root->localRotation = rotation;
         for (auto& o : s.objects)

@@ -8,6 +8,7 @@
 #include "platform/core/Binding.h"
 #include "platform/core/Module.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/SceneSource.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/ServiceLog.h"
 #include "platform/core/Time.h"
@@ -15,8 +16,6 @@
 
 namespace lh {
 
-class SceneLibrary;
-struct ObjectDesc;
 struct PointerEvent {
     SceneObject* target = nullptr;
     Vec3 position; // screen pixels
@@ -27,7 +26,8 @@ struct PointerEvent {
 // One engine is current at a time; components reach it through engine().
 class Engine {
   public:
-    explicit Engine(std::shared_ptr<SceneLibrary> library = nullptr);
+    // Without a scene source the engine has no scenes, templates or assets folder.
+    explicit Engine(std::shared_ptr<SceneSource> library = nullptr);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -38,7 +38,7 @@ class Engine {
     Time time;
     ServiceLog services;
     Scheduler& scheduler() { return scheduler_; }
-    SceneLibrary& library() { return *library_; }
+    SceneSource& library() { return *library_; }
 
     // Plugs a subsystem into the loop; the engine owns it.
     template <class M, class... A> M& addModule(A&&... a) {
@@ -94,7 +94,6 @@ class Engine {
     void onActiveChanged(SceneObject& o, bool nowActive);
     void onComponentAdded(Component& c);
     void onEnabledChanged(Component& c);
-    struct Staging; // objects built from a description before they join the scene
 
   private:
     friend class SceneObject;
@@ -116,17 +115,14 @@ class Engine {
     void deliverPointers();
     void endFrame();
     void unloadScene();
-    std::unique_ptr<Staging> stageScene(const std::string& name);
-    void commitScene(Staging& s, const std::string& name);
-    static SceneObject* stage(Staging& s, const ObjectDesc& d, SceneObject* parent,
-                              SceneObject* base, const std::string& parentPath);
+    void commitScene(StagedObjects& s, const std::string& name);
     void awaken(const std::vector<SceneObject*>& roots);
     void destroyTree(SceneObject& o, bool detach);
     void retire(Component& c);
     void freeDestroyed();
     bool pointerEventsEnabled(const SceneObject& target) const;
 
-    std::shared_ptr<SceneLibrary> library_;
+    std::shared_ptr<SceneSource> library_;
     Scheduler scheduler_;
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<std::unique_ptr<SceneObject>> objects_;

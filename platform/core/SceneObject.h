@@ -83,6 +83,7 @@ class SceneObject {
 
   private:
     friend class Engine;
+    friend class SceneLoader;
     Component* attach(std::unique_ptr<Component> c, const TypeInfo& t);
     void refreshActive(bool parentActive);
     template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const;

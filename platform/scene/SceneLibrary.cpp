@@ -6,6 +6,7 @@
 #include "platform/physics/Layers.h"
 #include "platform/scene/JsonFile.h"
 #include "platform/scene/SceneData.h"
+#include "platform/scene/SceneLoader.h"
 
 #ifndef LONGHAUL_ASSETS_DIR
 #define LONGHAUL_ASSETS_DIR "assets"
@@ -228,6 +229,14 @@ const SceneDesc& SceneLibrary::scene(std::string_view name) {
         desc->roots.push_back(std::move(d));
     }
     return *scenes_.emplace(std::string(name), std::move(desc)).first->second;
+}
+
+StagedObjects SceneLibrary::stageScene(std::string_view name) {
+    return SceneLoader::scene(scene(name));
+}
+
+StagedObjects SceneLibrary::stageTemplate(std::string_view name) {
+    return SceneLoader::templ(templ(name));
 }
 
 bool SceneLibrary::hasTemplate(std::string_view name) {

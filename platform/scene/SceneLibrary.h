@@ -2,35 +2,30 @@
 
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/core/SceneSource.h"
 
 namespace lh {
 
 struct SceneDesc;
 struct ObjectDesc;
 
-// A scene, template or build list that cannot be used, with one message naming the file, the
-// object path and the field.
-struct SceneError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 // The scenes of the build list and the templates, read from the assets folder and kept parsed.
-class SceneLibrary {
+class SceneLibrary : public SceneSource {
   public:
     // Reads <assetsDir>/build.json; throws SceneError.
     explicit SceneLibrary(std::string assetsDir);
-    ~SceneLibrary();
+    ~SceneLibrary() override;
 
     // The source tree's assets during development, or the installed copy next to the program.
     static std::string defaultAssetsDir();
 
-    const std::string& assetsDir() const { return dir_; }
-    const std::vector<std::string>& buildList() const { return build_; }
-    int buildIndex(std::string_view name) const; // -1 when not in the build list
+    const std::string& assetsDir() const override { return dir_; }
+    const std::vector<std::string>& buildList() const override { return build_; }
+    int buildIndex(std::string_view name) const override;
     // Adds a scene file outside the build list (appended to it); returns its scene name.
     std::string addSceneFile(const std::string& path);
 
@@ -38,7 +33,9 @@ class SceneLibrary {
     const SceneDesc& scene(std::string_view name);
     // Parsed template by name (<assets>/templates/<name>.json); throws SceneError.
     const ObjectDesc& templ(std::string_view name);
-    bool hasTemplate(std::string_view name);
+    bool hasTemplate(std::string_view name) override;
+    StagedObjects stageScene(std::string_view name) override;
+    StagedObjects stageTemplate(std::string_view name) override;
 
   private:
     std::string dir_;
