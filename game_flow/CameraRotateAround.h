@@ -19,11 +19,11 @@ class CameraRotateAround : public Component {
     void update() override;
 
     static void reflect(TypeBuilder<CameraRotateAround>& b) {
-        b.field("instance", &instance)
-            .field("RotateCamera", &CameraRotateAround::RotateCamera)
-            .field("Player", &CameraRotateAround::Player)
-            .field("CheckForRotate", &CameraRotateAround::CheckForRotate)
-            .field("speed", &CameraRotateAround::speed);
+        b.field<&instance>()
+            .field<&CameraRotateAround::RotateCamera>()
+            .field<&CameraRotateAround::Player>()
+            .field<&CameraRotateAround::CheckForRotate>()
+            .field<&CameraRotateAround::speed>();
     }
 };
 

@@ -9,10 +9,10 @@ namespace lh {
 
 void registerGameFlowTypes() {
     auto& r = TypeRegistry::get();
-    r.add<MenuUI__Managar>();
-    r.add<CameraRotateAround>();
-    r.add<LoadAds>();
-    r.add<Unlock_Script>();
+    r.add<MenuUI__Managar>("MenuUI__Managar");
+    r.add<CameraRotateAround>("CameraRotateAround");
+    r.add<LoadAds>("LoadAds");
+    r.add<Unlock_Script>("Unlock_Script");
 }
 
 } // namespace lh

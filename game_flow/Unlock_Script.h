@@ -18,9 +18,8 @@ class Unlock_Script : public Component {
     void unlock(int a);
 
     static void reflect(TypeBuilder<Unlock_Script>& b) {
-        b.field("Click_Button", &Unlock_Script::Click_Button)
-            .field("LockImage", &Unlock_Script::LockImage);
-        b.op("unlock", &Unlock_Script::unlock);
+        b.field<&Unlock_Script::Click_Button>().field<&Unlock_Script::LockImage>();
+        b.op<&Unlock_Script::unlock>();
     }
 };
 

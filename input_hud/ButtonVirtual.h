@@ -19,10 +19,10 @@ class ButtonVirtual : public Component {
     Routine DisableIsPressedUpAtEndOfFrame();
 
     static void reflect(TypeBuilder<ButtonVirtual>& b) {
-        b.field("IsPressed", &ButtonVirtual::IsPressed)
-            .field("IsPressedVisual", &ButtonVirtual::IsPressedVisual)
-            .field("IsPressedDown", &ButtonVirtual::IsPressedDown)
-            .field("IsPressedUp", &ButtonVirtual::IsPressedUp);
+        b.field<&ButtonVirtual::IsPressed>()
+            .field<&ButtonVirtual::IsPressedVisual>()
+            .field<&ButtonVirtual::IsPressedDown>()
+            .field<&ButtonVirtual::IsPressedUp>();
     }
 };
 

@@ -5,7 +5,7 @@
 namespace lh {
 
 void registerInputHudTypes() {
-    TypeRegistry::get().add<ButtonVirtual>();
+    TypeRegistry::get().add<ButtonVirtual>("ButtonVirtual");
 }
 
 } // namespace lh

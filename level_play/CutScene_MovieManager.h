@@ -13,8 +13,8 @@ class CutScene_MovieManager : public Component {
     Routine Movies_Scene();
 
     static void reflect(TypeBuilder<CutScene_MovieManager>& b) {
-        b.field("Instance", &Instance);
-        b.op("Movies_Scene", &CutScene_MovieManager::Movies_Scene);
+        b.field<&Instance>();
+        b.op<&CutScene_MovieManager::Movies_Scene>();
     }
 };
 

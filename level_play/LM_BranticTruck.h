@@ -20,12 +20,12 @@ class LM_BranticTruck : public Component {
     void selectLevel();
 
     static void reflect(TypeBuilder<LM_BranticTruck>& b) {
-        b.field("levels", &LM_BranticTruck::levels)
-            .field("Truck_Position", &LM_BranticTruck::Truck_Position)
-            .field("Driver_Position", &LM_BranticTruck::Driver_Position)
-            .field("Instance", &Instance)
-            .field("Environment", &LM_BranticTruck::Environment);
-        b.op("selectLevel", &LM_BranticTruck::selectLevel);
+        b.field<&LM_BranticTruck::levels>()
+            .field<&LM_BranticTruck::Truck_Position>()
+            .field<&LM_BranticTruck::Driver_Position>()
+            .field<&Instance>()
+            .field<&LM_BranticTruck::Environment>();
+        b.op<&LM_BranticTruck::selectLevel>();
     }
 };
 

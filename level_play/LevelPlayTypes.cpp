@@ -16,16 +16,16 @@ namespace lh {
 
 void registerLevelPlayTypes() {
     auto& r = TypeRegistry::get();
-    r.add<Truck_Loader>();
-    r.add<Truck_Collision>();
-    r.add<LM_BranticTruck>();
-    r.add<Level_NO_Script>();
-    r.add<GamePlayManager>();
-    r.add<CutScene_MovieManager>();
-    r.add<Objective>();
-    r.add<TextTypeWritter>();
-    r.add<Driver_Script>();
-    r.add<TruckFailWatch>();
+    r.add<Truck_Loader>("Truck_Loader");
+    r.add<Truck_Collision>("Truck_Collision");
+    r.add<LM_BranticTruck>("LM_BranticTruck");
+    r.add<Level_NO_Script>("Level_NO_Script");
+    r.add<GamePlayManager>("GamePlayManager");
+    r.add<CutScene_MovieManager>("CutScene_MovieManager");
+    r.add<Objective>("Objective");
+    r.add<TextTypeWritter>("TextTypeWritter");
+    r.add<Driver_Script>("Driver_Script");
+    r.add<TruckFailWatch>("TruckFailWatch");
 }
 
 } // namespace lh

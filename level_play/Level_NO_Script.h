@@ -16,8 +16,8 @@ class Level_NO_Script : public Component {
     Routine loadFail();
 
     static void reflect(TypeBuilder<Level_NO_Script>& b) {
-        b.field("levelNo", &Level_NO_Script::levelNo).field("Instance", &Instance);
-        b.op("loadFail", &Level_NO_Script::loadFail);
+        b.field<&Level_NO_Script::levelNo>().field<&Instance>();
+        b.op<&Level_NO_Script::loadFail>();
     }
 };
 

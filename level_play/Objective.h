@@ -21,11 +21,11 @@ class Objective : public Component {
     void OKDone();
 
     static void reflect(TypeBuilder<Objective>& b) {
-        b.field("ObjectiveText", &Objective::ObjectiveText)
-            .field("Instance", &Instance)
-            .field("Instructions", &Objective::Instructions)
-            .field("OK_DoneButton", &Objective::OK_DoneButton);
-        b.op("OKDone", &Objective::OKDone);
+        b.field<&Objective::ObjectiveText>()
+            .field<&Instance>()
+            .field<&Objective::Instructions>()
+            .field<&Objective::OK_DoneButton>();
+        b.op<&Objective::OKDone>();
     }
 };
 

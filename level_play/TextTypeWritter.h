@@ -22,12 +22,12 @@ class TextTypeWritter : public Component {
     void update() override;
 
     static void reflect(TypeBuilder<TextTypeWritter>& b) {
-        b.field("m_text", &TextTypeWritter::m_text)
-            .field("m_characterInterval", &TextTypeWritter::m_characterInterval)
-            .field("m_partialText", &TextTypeWritter::m_partialText)
-            .field("m_cumulativeDeltaTime", &TextTypeWritter::m_cumulativeDeltaTime)
-            .field("Instance", &Instance)
-            .field("m_label", &TextTypeWritter::m_label);
+        b.field<&TextTypeWritter::m_text>()
+            .field<&TextTypeWritter::m_characterInterval>()
+            .field<&TextTypeWritter::m_partialText>()
+            .field<&TextTypeWritter::m_cumulativeDeltaTime>()
+            .field<&Instance>()
+            .field<&TextTypeWritter::m_label>();
     }
 };
 

@@ -16,11 +16,11 @@ class TruckFailWatch : public Component {
     void update() override;
 
     static void reflect(TypeBuilder<TruckFailWatch>& b) {
-        b.field("fallHeight", &TruckFailWatch::fallHeight)
-            .field("overturnedUp", &TruckFailWatch::overturnedUp)
-            .field("overturnSeconds", &TruckFailWatch::overturnSeconds)
-            .field("overturnedFor", &TruckFailWatch::overturnedFor)
-            .field("failed", &TruckFailWatch::failed);
+        b.field<&TruckFailWatch::fallHeight>()
+            .field<&TruckFailWatch::overturnedUp>()
+            .field<&TruckFailWatch::overturnSeconds>()
+            .field<&TruckFailWatch::overturnedFor>()
+            .field<&TruckFailWatch::failed>();
     }
 };
 

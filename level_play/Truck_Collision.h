@@ -27,15 +27,15 @@ class Truck_Collision : public Component {
     Routine Attached(Ref<SceneObject> Attach); ///< one per entered trigger
 
     static void reflect(TypeBuilder<Truck_Collision>& b) {
-        b.field("Instance", &Instance)
-            .field("TruckPlayer", &Truck_Collision::TruckPlayer)
-            .field("EnterTrigger", &Truck_Collision::EnterTrigger)
-            .field("Finish_Scene", &Truck_Collision::Finish_Scene)
-            .field("Effects_Finish", &Truck_Collision::Effects_Finish)
-            .field("Pick_Traielrs", &Truck_Collision::Pick_Traielrs)
-            .field("All_Trailers", &Truck_Collision::All_Trailers)
-            .field("Crashedsound", &Truck_Collision::Crashedsound);
-        b.op("Delay", &Truck_Collision::Delay);
+        b.field<&Instance>()
+            .field<&Truck_Collision::TruckPlayer>()
+            .field<&Truck_Collision::EnterTrigger>()
+            .field<&Truck_Collision::Finish_Scene>()
+            .field<&Truck_Collision::Effects_Finish>()
+            .field<&Truck_Collision::Pick_Traielrs>()
+            .field<&Truck_Collision::All_Trailers>()
+            .field<&Truck_Collision::Crashedsound>();
+        b.op<&Truck_Collision::Delay>();
     }
 
   private:

@@ -29,20 +29,20 @@ class Truck_Loader : public Component {
     void start() override { Instance = this; }
 
     static void reflect(TypeBuilder<Truck_Loader>& b) {
-        b.field("BranticTruck1", &Truck_Loader::BranticTruck1)
-            .field("Driver_Men", &Truck_Loader::Driver_Men)
-            .field("Main_DriveCanvas", &Truck_Loader::Main_DriveCanvas)
-            .field("DriverCanvas_Parrent", &Truck_Loader::DriverCanvas_Parrent)
-            .field("Camera_Controller", &Truck_Loader::Camera_Controller)
-            .field("Enter_Button", &Truck_Loader::Enter_Button)
-            .field("ExitButton", &Truck_Loader::ExitButton)
-            .field("Driver_Pos", &Truck_Loader::Driver_Pos)
-            .field("Map_Cube", &Truck_Loader::Map_Cube)
-            .field("Cars", &Truck_Loader::Cars)
-            .field("Cam", &Truck_Loader::Cam)
-            .field("Camera_Distance", &Truck_Loader::Camera_Distance)
-            .field("Instance", &Instance)
-            .field("Driver", &Truck_Loader::Driver)
+        b.field<&Truck_Loader::BranticTruck1>()
+            .field<&Truck_Loader::Driver_Men>()
+            .field<&Truck_Loader::Main_DriveCanvas>()
+            .field<&Truck_Loader::DriverCanvas_Parrent>()
+            .field<&Truck_Loader::Camera_Controller>()
+            .field<&Truck_Loader::Enter_Button>()
+            .field<&Truck_Loader::ExitButton>()
+            .field<&Truck_Loader::Driver_Pos>()
+            .field<&Truck_Loader::Map_Cube>()
+            .field<&Truck_Loader::Cars>()
+            .field<&Truck_Loader::Cam>()
+            .field<&Truck_Loader::Camera_Distance>()
+            .field<&Instance>()
+            .field<&Truck_Loader::Driver>()
             .executionOrder(-50); // publishes before the level setup reads it
     }
 };

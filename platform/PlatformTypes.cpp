@@ -20,26 +20,26 @@ namespace lh {
 
 void registerPlatformTypes() {
     auto& r = TypeRegistry::get();
-    r.add<Canvas>();
-    r.add<EventSystem>();
-    r.add<Text>();
-    r.add<Image>();
-    r.add<Button>();
-    r.add<Slider>();
-    r.add<EventTrigger>();
-    r.add<Animator>();
-    r.add<AudioSource>();
-    r.add<AudioListener>();
-    r.add<Camera>();
-    r.add<MeshRenderer>();
-    r.add<Rigidbody>();
-    r.add<Collider>();
-    r.add<WheelCollider>();
-    r.add<VehicleController>();
-    r.add<DrivingControls>();
-    r.add<DrivingButtons>();
-    r.add<DrivingCamera>();
-    r.add<MinimapIcon>();
+    r.add<Canvas>("Canvas");
+    r.add<EventSystem>("EventSystem");
+    r.add<Text>("Text");
+    r.add<Image>("Image");
+    r.add<Button>("Button");
+    r.add<Slider>("Slider");
+    r.add<EventTrigger>("EventTrigger");
+    r.add<Animator>("Animator");
+    r.add<AudioSource>("AudioSource");
+    r.add<AudioListener>("AudioListener");
+    r.add<Camera>("Camera");
+    r.add<MeshRenderer>("MeshRenderer");
+    r.add<Rigidbody>("Rigidbody");
+    r.add<Collider>("Collider");
+    r.add<WheelCollider>("WheelCollider");
+    r.add<VehicleController>("VehicleController");
+    r.add<DrivingControls>("DrivingControls");
+    r.add<DrivingButtons>("DrivingButtons");
+    r.add<DrivingCamera>("DrivingCamera");
+    r.add<MinimapIcon>("MinimapIcon");
 }
 
 } // namespace lh

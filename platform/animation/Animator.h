@@ -18,10 +18,8 @@ class Animator : public Component {
     void update() override;
 
     static void reflect(TypeBuilder<Animator>& b) {
-        b.field("state", &Animator::state)
-            .field("stateTime", &Animator::stateTime)
-            .field("speed", &Animator::speed);
-        b.op("play", &Animator::play);
+        b.field<&Animator::state>().field<&Animator::stateTime>().field<&Animator::speed>();
+        b.op<&Animator::play>();
     }
 };
 

@@ -10,7 +10,7 @@ class AudioListener : public Component {
   public:
     static inline float volume = 1; ///< 0..1
 
-    static void reflect(TypeBuilder<AudioListener>& b) { b.field("volume", &volume); }
+    static void reflect(TypeBuilder<AudioListener>& b) { b.field<&volume>(); }
 };
 
 } // namespace lh

@@ -27,15 +27,13 @@ class AudioSource : public Component {
     void stop();
 
     static void reflect(TypeBuilder<AudioSource>& b) {
-        b.field("volume", &AudioSource::volume)
-            .field("pitch", &AudioSource::pitch)
-            .field("clip", &AudioSource::clip)
-            .field("loop", &AudioSource::loop)
-            .field("playOnAwake", &AudioSource::playOnAwake)
-            .field("isPlaying", &AudioSource::isPlaying);
-        b.op("play", &AudioSource::play)
-            .op("playOneShot", &AudioSource::playOneShot)
-            .op("stop", &AudioSource::stop);
+        b.field<&AudioSource::volume>()
+            .field<&AudioSource::pitch>()
+            .field<&AudioSource::clip>()
+            .field<&AudioSource::loop>()
+            .field<&AudioSource::playOnAwake>()
+            .field<&AudioSource::isPlaying>();
+        b.op<&AudioSource::play>().op<&AudioSource::playOneShot>().op<&AudioSource::stop>();
     }
 };
 

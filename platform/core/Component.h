@@ -79,13 +79,20 @@ class Component {
     uint64_t seq_ = 0; // creation order, ties execution order
 };
 
-template <class T> const TypeInfo& TypeRegistry::add() {
+template <class T> const TypeInfo& TypeRegistry::info() const {
+    const TypeInfo* t = find(typeid(T));
+    if (!t) unregistered(typeid(T).name());
+    return *t;
+}
+
+template <class T> const TypeInfo& TypeRegistry::add(std::string_view name) {
     static_assert(std::is_base_of_v<Component, T>);
-    if (const TypeInfo* t = find(typeid(T))) return *t;
+    if (const TypeInfo* t = existing(name, typeid(T))) return *t;
     auto info = std::make_unique<TypeInfo>();
-    info->name = std::string(typeNameOf<T>());
+    info->name = std::string(name);
     info->type = typeid(T);
-    info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    if constexpr (!std::is_abstract_v<T>)
+        info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     using Base = Component;
     uint32_t h = 0;
     if constexpr (!std::is_same_v<decltype(&T::awake), decltype(&Base::awake)>) h |= HookAwake;

@@ -163,7 +163,7 @@ template <class F> void Engine::guarded(Component& c, const char* hook, F&& f) {
 }
 
 template <class T> T* Engine::findObjectOfType(bool includeInactive) const {
-    const TypeInfo& t = TypeRegistry::get().add<T>();
+    const TypeInfo& t = TypeRegistry::get().info<T>();
     return static_cast<T*>(findComponent(t, !includeInactive));
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/core/Component.h"
 
+#include <stdexcept>
+
 namespace lh {
 
 const FieldInfo* TypeInfo::field(std::string_view n) const {
@@ -14,6 +16,18 @@ const OpInfo* TypeInfo::op(std::string_view n) const {
     for (auto& o : ops)
         if (o.name == n) return &o;
     return nullptr;
+}
+
+bool TypeInfo::isA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        if (t == &other) return true;
+    return false;
+}
+
+bool TypeInfo::isA(std::type_index other) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        if (t->type == other) return true;
+    return false;
 }
 
 TypeRegistry& TypeRegistry::get() {
@@ -31,6 +45,23 @@ const TypeInfo* TypeRegistry::find(std::type_index ti) const {
     for (auto& t : types_)
         if (t->type == ti) return t.get();
     return nullptr;
+}
+
+const TypeInfo* TypeRegistry::existing(std::string_view name, std::type_index t) const {
+    const TypeInfo* byType = find(t);
+    const TypeInfo* byName = find(name);
+    if (byType && byType->name != name)
+        throw std::logic_error("component type \"" + byType->name +
+                               "\" cannot be registered again as \"" + std::string(name) + "\"");
+    if (byName && byName != byType)
+        throw std::logic_error("two component types are registered as \"" + std::string(name) +
+                               "\"");
+    if (name.empty()) throw std::logic_error("a component type needs a name");
+    return byType;
+}
+
+void TypeRegistry::unregistered(const char* typeName) {
+    throw std::logic_error(std::string("component type ") + typeName + " is not registered");
 }
 
 TypeInfo& TypeRegistry::insert(std::unique_ptr<TypeInfo> t) {

@@ -122,7 +122,7 @@ void SceneObject::refreshActive(bool parentActive) {
 
 Component* SceneObject::getComponent(const TypeInfo& t) const {
     for (auto& c : components_)
-        if (!c->destroyed() && &c->type() == &t) return c.get();
+        if (!c->destroyed() && c->type().isA(t)) return c.get();
     return nullptr;
 }
 

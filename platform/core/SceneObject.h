@@ -100,13 +100,13 @@ class SceneObject {
 };
 
 template <class T> T* SceneObject::addComponent() {
-    const TypeInfo& t = TypeRegistry::get().add<T>();
+    const TypeInfo& t = TypeRegistry::get().info<T>();
     return static_cast<T*>(attach(t.create(), t));
 }
 
 template <class T> T* SceneObject::getComponent() const {
     for (auto& c : components_)
-        if (!c->destroyed() && c->type().type == typeid(T)) return static_cast<T*>(c.get());
+        if (!c->destroyed() && c->type().isA(typeid(T))) return static_cast<T*>(c.get());
     return nullptr;
 }
 
@@ -128,7 +128,7 @@ template <class T>
 void SceneObject::collectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
-        if (!c->destroyed() && c->type().type == typeid(T)) out.push_back(static_cast<T*>(c.get()));
+        if (!c->destroyed() && c->type().isA(typeid(T))) out.push_back(static_cast<T*>(c.get()));
     for (SceneObject* ch : children_)
         ch->collectInChildren(out, includeInactive);
 }

@@ -108,18 +108,18 @@ void Collider::onDisable() {
 }
 
 void Collider::reflect(TypeBuilder<Collider>& b) {
-    b.field("shape", &Collider::shape, {"Box", "Sphere", "Capsule", "Mesh"})
-        .field("center", &Collider::center)
-        .field("size", &Collider::size)
-        .field("radius", &Collider::radius)
-        .field("height", &Collider::height)
-        .field("direction", &Collider::direction, {"X", "Y", "Z"})
-        .field("vertices", &Collider::vertices)
-        .field("triangles", &Collider::triangles)
-        .field("convex", &Collider::convex)
-        .field("isTrigger", &Collider::isTrigger)
-        .field("friction", &Collider::friction)
-        .field("bounciness", &Collider::bounciness);
+    b.field<&Collider::shape>({"Box", "Sphere", "Capsule", "Mesh"})
+        .field<&Collider::center>()
+        .field<&Collider::size>()
+        .field<&Collider::radius>()
+        .field<&Collider::height>()
+        .field<&Collider::direction>({"X", "Y", "Z"})
+        .field<&Collider::vertices>()
+        .field<&Collider::triangles>()
+        .field<&Collider::convex>()
+        .field<&Collider::isTrigger>()
+        .field<&Collider::friction>()
+        .field<&Collider::bounciness>();
     b.validate([](Collider& c) -> std::string {
         if (std::string p = c.problem(); !p.empty()) return p;
         // The world cannot simulate a concave mesh; it may only be static or kinematic.

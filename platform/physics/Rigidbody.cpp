@@ -74,25 +74,23 @@ void Rigidbody::onDisable() {
 }
 
 void Rigidbody::reflect(TypeBuilder<Rigidbody>& b) {
-    b.field("mass", &Rigidbody::mass)
-        .field("drag", &Rigidbody::drag)
-        .field("angularDrag", &Rigidbody::angularDrag)
-        .field("useGravity", &Rigidbody::useGravity)
-        .field("isKinematic", &Rigidbody::isKinematic)
-        .field("freezePositionX", &Rigidbody::freezePositionX)
-        .field("freezePositionY", &Rigidbody::freezePositionY)
-        .field("freezePositionZ", &Rigidbody::freezePositionZ)
-        .field("freezeRotationX", &Rigidbody::freezeRotationX)
-        .field("freezeRotationY", &Rigidbody::freezeRotationY)
-        .field("freezeRotationZ", &Rigidbody::freezeRotationZ)
-        .field("centerOfMass", &Rigidbody::centerOfMass)
-        .field("continuousCollision", &Rigidbody::continuousCollision)
-        .field("velocity", &Rigidbody::velocity)
-        .field("angularVelocity", &Rigidbody::angularVelocity)
-        .field("sleeping", &Rigidbody::sleeping);
-    b.op("setKinematic", &Rigidbody::setKinematic)
-        .op("wakeUp", &Rigidbody::wakeUp)
-        .op("sleep", &Rigidbody::sleep);
+    b.field<&Rigidbody::mass>()
+        .field<&Rigidbody::drag>()
+        .field<&Rigidbody::angularDrag>()
+        .field<&Rigidbody::useGravity>()
+        .field<&Rigidbody::isKinematic>()
+        .field<&Rigidbody::freezePositionX>()
+        .field<&Rigidbody::freezePositionY>()
+        .field<&Rigidbody::freezePositionZ>()
+        .field<&Rigidbody::freezeRotationX>()
+        .field<&Rigidbody::freezeRotationY>()
+        .field<&Rigidbody::freezeRotationZ>()
+        .field<&Rigidbody::centerOfMass>()
+        .field<&Rigidbody::continuousCollision>()
+        .field<&Rigidbody::velocity>()
+        .field<&Rigidbody::angularVelocity>()
+        .field<&Rigidbody::sleeping>();
+    b.op<&Rigidbody::setKinematic>().op<&Rigidbody::wakeUp>().op<&Rigidbody::sleep>();
     b.validate([](Rigidbody& rb) -> std::string {
         if (!(rb.mass > 0) || !std::isfinite(rb.mass))
             return "mass: must be > 0, got " + numberText(rb.mass);

@@ -57,23 +57,23 @@ void WheelCollider::onDisable() {
 }
 
 void WheelCollider::reflect(TypeBuilder<WheelCollider>& b) {
-    b.field("center", &WheelCollider::center)
-        .field("radius", &WheelCollider::radius)
-        .field("suspensionDistance", &WheelCollider::suspensionDistance)
-        .field("suspensionTravel", &WheelCollider::suspensionTravel)
-        .field("spring", &WheelCollider::spring)
-        .field("damper", &WheelCollider::damper)
-        .field("forwardFriction", &WheelCollider::forwardFriction)
-        .field("sidewaysFriction", &WheelCollider::sidewaysFriction)
-        .field("rollingResistance", &WheelCollider::rollingResistance)
-        .field("visual", &WheelCollider::visual)
-        .field("motorTorque", &WheelCollider::motorTorque)
-        .field("brakeTorque", &WheelCollider::brakeTorque)
-        .field("steerAngle", &WheelCollider::steerAngle)
-        .field("isGrounded", &WheelCollider::isGrounded)
-        .field("rpm", &WheelCollider::rpm)
-        .field("load", &WheelCollider::load)
-        .field("forwardSpeed", &WheelCollider::forwardSpeed);
+    b.field<&WheelCollider::center>()
+        .field<&WheelCollider::radius>()
+        .field<&WheelCollider::suspensionDistance>()
+        .field<&WheelCollider::suspensionTravel>()
+        .field<&WheelCollider::spring>()
+        .field<&WheelCollider::damper>()
+        .field<&WheelCollider::forwardFriction>()
+        .field<&WheelCollider::sidewaysFriction>()
+        .field<&WheelCollider::rollingResistance>()
+        .field<&WheelCollider::visual>()
+        .field<&WheelCollider::motorTorque>()
+        .field<&WheelCollider::brakeTorque>()
+        .field<&WheelCollider::steerAngle>()
+        .field<&WheelCollider::isGrounded>()
+        .field<&WheelCollider::rpm>()
+        .field<&WheelCollider::load>()
+        .field<&WheelCollider::forwardSpeed>();
     b.validate([](WheelCollider& w) -> std::string {
         if (std::string p = w.problem(); !p.empty()) return p;
         if (!w.object().getComponentInParent<Rigidbody>())

@@ -12,7 +12,7 @@ class Camera : public Component {
     // The camera that would be drawn: the first enabled one on an active object; null if none.
     static Camera* current();
 
-    static void reflect(TypeBuilder<Camera>& b) { b.field("fieldOfView", &Camera::fieldOfView); }
+    static void reflect(TypeBuilder<Camera>& b) { b.field<&Camera::fieldOfView>(); }
 };
 
 } // namespace lh

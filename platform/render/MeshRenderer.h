@@ -15,7 +15,7 @@ class MeshRenderer : public Component {
     MaterialRef material;
 
     static void reflect(TypeBuilder<MeshRenderer>& b) {
-        b.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material);
+        b.field<&MeshRenderer::mesh>().field<&MeshRenderer::material>();
     }
 };
 

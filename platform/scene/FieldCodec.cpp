@@ -148,6 +148,9 @@ void readOne(FieldKind kind, const FieldInfo& f, void* addr, const json& v,
         *static_cast<Binding*>(addr) = std::move(b);
         break;
     }
+    case FieldKind::AudioClip:
+    case FieldKind::LayerMask:
+    case FieldKind::Record:
     case FieldKind::List:
         throw FieldError("lists of lists are not supported");
     }
@@ -206,6 +209,9 @@ json writeOne(FieldKind kind, const FieldInfo& f, void* addr) {
         if (b.arg.index() != 0) j["arg"] = argToJson(b.arg);
         return j;
     }
+    case FieldKind::AudioClip:
+    case FieldKind::LayerMask:
+    case FieldKind::Record:
     case FieldKind::List:
         return nullptr;
     }
@@ -220,7 +226,7 @@ void readField(const FieldInfo& f, void* addr, const json& v, const PathResolver
     f.listResize(addr, v.size());
     for (size_t i = 0; i < v.size(); ++i) {
         try {
-            readOne(f.elementKind, f, f.listAt(addr, i), v[i], resolve);
+            readOne(f.element->kind, *f.element, f.listAt(addr, i), v[i], resolve);
         } catch (const FieldError& e) {
             throw FieldError("[" + std::to_string(i) + "]: " + e.what());
         }
@@ -231,7 +237,7 @@ json writeField(const FieldInfo& f, void* addr) {
     if (f.kind != FieldKind::List) return writeOne(f.kind, f, addr);
     json a = json::array();
     for (size_t i = 0, n = f.listSize(addr); i < n; ++i)
-        a.push_back(writeOne(f.elementKind, f, f.listAt(addr, i)));
+        a.push_back(writeOne(f.element->kind, *f.element, f.listAt(addr, i)));
     return a;
 }
 

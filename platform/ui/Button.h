@@ -18,8 +18,8 @@ class Button : public Component {
     void click();
 
     static void reflect(TypeBuilder<Button>& b) {
-        b.field("interactable", &Button::interactable).field("onClick", &Button::onClick);
-        b.op("click", &Button::click);
+        b.field<&Button::interactable>().field<&Button::onClick>();
+        b.op<&Button::click>();
     }
 };
 

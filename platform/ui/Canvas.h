@@ -9,7 +9,7 @@ class Canvas : public Component {
   public:
     int sortingOrder = 0; ///< higher draws on top
 
-    static void reflect(TypeBuilder<Canvas>& b) { b.field("sortingOrder", &Canvas::sortingOrder); }
+    static void reflect(TypeBuilder<Canvas>& b) { b.field<&Canvas::sortingOrder>(); }
 };
 
 } // namespace lh

@@ -23,8 +23,7 @@ class EventTrigger : public Component {
     }
 
     static void reflect(TypeBuilder<EventTrigger>& b) {
-        b.field("pointerDown", &EventTrigger::pointerDown)
-            .field("pointerUp", &EventTrigger::pointerUp);
+        b.field<&EventTrigger::pointerDown>().field<&EventTrigger::pointerUp>();
     }
 };
 

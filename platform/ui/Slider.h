@@ -20,12 +20,12 @@ class Slider : public Component {
     void setValue(float v);
 
     static void reflect(TypeBuilder<Slider>& b) {
-        b.field("minValue", &Slider::minValue)
-            .field("maxValue", &Slider::maxValue)
-            .field("value", &Slider::value)
-            .field("interactable", &Slider::interactable)
-            .field("onValueChanged", &Slider::onValueChanged);
-        b.op("setValue", &Slider::setValue);
+        b.field<&Slider::minValue>()
+            .field<&Slider::maxValue>()
+            .field<&Slider::value>()
+            .field<&Slider::interactable>()
+            .field<&Slider::onValueChanged>();
+        b.op<&Slider::setValue>();
     }
 };
 

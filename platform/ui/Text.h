@@ -17,10 +17,8 @@ class Text : public Component {
     void setText(std::string s) { text = std::move(s); }
 
     static void reflect(TypeBuilder<Text>& b) {
-        b.field("text", &Text::text)
-            .field("color", &Text::color)
-            .field("fontSize", &Text::fontSize);
-        b.op("setText", &Text::setText);
+        b.field<&Text::text>().field<&Text::color>().field<&Text::fontSize>();
+        b.op<&Text::setText>();
     }
 };
 

@@ -34,9 +34,9 @@ void DrivingButtons::apply(bool on) {
 }
 
 void DrivingButtons::reflect(TypeBuilder<DrivingButtons>& b) {
-    b.field("role", &DrivingButtons::role, {"Accelerator", "Brake", "Left", "Right"})
-        .field("held", &DrivingButtons::held);
-    b.op("press", &DrivingButtons::press).op("release", &DrivingButtons::release);
+    b.field<&DrivingButtons::role>({"Accelerator", "Brake", "Left", "Right"})
+        .field<&DrivingButtons::held>();
+    b.op<&DrivingButtons::press>().op<&DrivingButtons::release>();
 }
 
 } // namespace lh

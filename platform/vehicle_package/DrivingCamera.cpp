@@ -66,16 +66,16 @@ void DrivingCamera::lateUpdate() {
 }
 
 void DrivingCamera::reflect(TypeBuilder<DrivingCamera>& b) {
-    b.field("target", &DrivingCamera::target)
-        .field("distance", &DrivingCamera::distance)
-        .field("height", &DrivingCamera::height)
-        .field("pitch", &DrivingCamera::pitch)
-        .field("autoFocus", &DrivingCamera::autoFocus)
-        .field("followSpeed", &DrivingCamera::followSpeed);
-    b.op("setDistance", &DrivingCamera::setDistance)
-        .op("setHeight", &DrivingCamera::setHeight)
-        .op("setPitch", &DrivingCamera::setPitch)
-        .op("setAutoFocus", &DrivingCamera::setAutoFocus);
+    b.field<&DrivingCamera::target>()
+        .field<&DrivingCamera::distance>()
+        .field<&DrivingCamera::height>()
+        .field<&DrivingCamera::pitch>()
+        .field<&DrivingCamera::autoFocus>()
+        .field<&DrivingCamera::followSpeed>();
+    b.op<&DrivingCamera::setDistance>()
+        .op<&DrivingCamera::setHeight>()
+        .op<&DrivingCamera::setPitch>()
+        .op<&DrivingCamera::setAutoFocus>();
 }
 
 } // namespace lh

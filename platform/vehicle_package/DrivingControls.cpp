@@ -55,20 +55,20 @@ void DrivingControls::onDisable() {
 }
 
 void DrivingControls::reflect(TypeBuilder<DrivingControls>& b) {
-    b.field("scheme", &DrivingControls::scheme) // 0 Buttons, 1 SteeringWheel
-        .field("buttonsPanel", &DrivingControls::buttonsPanel)
-        .field("wheelPanel", &DrivingControls::wheelPanel)
-        .field("wheelLock", &DrivingControls::wheelLock)
-        .field("wheelReturnSpeed", &DrivingControls::wheelReturnSpeed)
-        .field("accelerator", &DrivingControls::accelerator)
-        .field("brakePedal", &DrivingControls::brakePedal)
-        .field("left", &DrivingControls::left)
-        .field("right", &DrivingControls::right)
-        .field("wheelAngle", &DrivingControls::wheelAngle)
-        .field("wheelHeld", &DrivingControls::wheelHeld);
-    b.op("setWheelAngle", &DrivingControls::setWheelAngle)
-        .op("releaseWheel", &DrivingControls::releaseWheel)
-        .op("useScheme", &DrivingControls::useScheme);
+    b.field<&DrivingControls::scheme>() // 0 Buttons, 1 SteeringWheel
+        .field<&DrivingControls::buttonsPanel>()
+        .field<&DrivingControls::wheelPanel>()
+        .field<&DrivingControls::wheelLock>()
+        .field<&DrivingControls::wheelReturnSpeed>()
+        .field<&DrivingControls::accelerator>()
+        .field<&DrivingControls::brakePedal>()
+        .field<&DrivingControls::left>()
+        .field<&DrivingControls::right>()
+        .field<&DrivingControls::wheelAngle>()
+        .field<&DrivingControls::wheelHeld>();
+    b.op<&DrivingControls::setWheelAngle>()
+        .op<&DrivingControls::releaseWheel>()
+        .op<&DrivingControls::useScheme>();
 }
 
 } // namespace lh

@@ -10,8 +10,8 @@ void MinimapIcon::show(bool on) {
 }
 
 void MinimapIcon::reflect(TypeBuilder<MinimapIcon>& b) {
-    b.field("icon", &MinimapIcon::icon).field("rotateWithObject", &MinimapIcon::rotateWithObject);
-    b.op("show", &MinimapIcon::show);
+    b.field<&MinimapIcon::icon>().field<&MinimapIcon::rotateWithObject>();
+    b.op<&MinimapIcon::show>();
 }
 
 } // namespace lh

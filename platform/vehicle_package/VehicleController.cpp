@@ -124,29 +124,29 @@ void VehicleController::onDisable() {
 void VehicleController::reflect(TypeBuilder<VehicleController>& b) {
     using S = VehicleSettings;
     using V = VehicleController;
-    b.field("enginePower", &V::settings, &S::enginePower)
-        .field("maxDriveForce", &V::settings, &S::maxDriveForce)
-        .field("reverseDriveForce", &V::settings, &S::reverseDriveForce)
-        .field("topSpeed", &V::settings, &S::topSpeed)
-        .field("reverseTopSpeed", &V::settings, &S::reverseTopSpeed)
-        .field("governorRange", &V::settings, &S::governorRange)
-        .field("maxBrakeTorque", &V::settings, &S::maxBrakeTorque)
-        .field("parkingBrakeTorque", &V::settings, &S::parkingBrakeTorque)
-        .field("holdSpeed", &V::settings, &S::holdSpeed)
-        .field("maxSteerAngle", &V::settings, &S::maxSteerAngle)
-        .field("highSpeedSteerAngle", &V::settings, &S::highSpeedSteerAngle)
-        .field("steerSpeed", &V::settings, &S::steerSpeed)
-        .field("dragArea", &V::settings, &S::dragArea)
-        .field("airDensity", &V::settings, &S::airDensity)
-        .field("steeringWheels", &V::steeringWheels)
-        .field("drivenWheels", &V::drivenWheels)
-        .field("controls", &V::controls)
-        .field("engineRunning", &V::engineRunning)
-        .field("speed", &V::speed)
-        .field("throttle", &V::throttle)
-        .field("brake", &V::brake)
-        .field("steer", &V::steer);
-    b.op("StartEngine", &V::StartEngine).op("StopEngine", &V::StopEngine);
+    b.field<&V::settings, &S::enginePower>()
+        .field<&V::settings, &S::maxDriveForce>()
+        .field<&V::settings, &S::reverseDriveForce>()
+        .field<&V::settings, &S::topSpeed>()
+        .field<&V::settings, &S::reverseTopSpeed>()
+        .field<&V::settings, &S::governorRange>()
+        .field<&V::settings, &S::maxBrakeTorque>()
+        .field<&V::settings, &S::parkingBrakeTorque>()
+        .field<&V::settings, &S::holdSpeed>()
+        .field<&V::settings, &S::maxSteerAngle>()
+        .field<&V::settings, &S::highSpeedSteerAngle>()
+        .field<&V::settings, &S::steerSpeed>()
+        .field<&V::settings, &S::dragArea>()
+        .field<&V::settings, &S::airDensity>()
+        .field<&V::steeringWheels>()
+        .field<&V::drivenWheels>()
+        .field<&V::controls>()
+        .field<&V::engineRunning>()
+        .field<&V::speed>()
+        .field<&V::throttle>()
+        .field<&V::brake>()
+        .field<&V::steer>();
+    b.op<&V::StartEngine>().op<&V::StopEngine>();
     b.validate([](V& v) -> std::string {
         if (!v.getComponent<Rigidbody>()) return ": needs a Rigidbody on its object";
         const S& s = v.settings;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "tests/platform/core/Probe.h"
-#include "tests/platform/core/TempAssets.h"
 #include "platform/core/Log.h"
 #include "platform/ui/EventSystem.h"
+#include "tests/platform/core/Probe.h"
+#include "tests/platform/core/TempAssets.h"
 
 namespace lh::test {
 namespace {
@@ -87,7 +87,7 @@ TEST_F(EngineTest, CreationHookMayActivateAnObjectOfALaterRoot) {
       {"name": "First"},
       {"name": "Later", "active": false, "components": [{"type": "Probe", "label": "later"}]}]})")
                  .library());
-    TypeRegistry::get().add<Activator>();
+    TypeRegistry::get().add<Activator>("Activator");
     assets.write("scenes/S.json", R"({"objects": [
       {"name": "First", "components": [{"type": "Activator"}]},
       {"name": "Later", "active": false, "components": [{"type": "Probe", "label": "later"}]}]})");
@@ -215,6 +215,7 @@ TEST_F(EngineTest, HookFailureIsLoggedAndTheLoopGoesOn) {
     };
     Engine e(assets.scene("S", kTwoProbes).library());
     e.loadSceneNow("S");
+    TypeRegistry::get().add<Faulty>("Faulty");
     auto* f = e.find("A")->addComponent<Faulty>();
     e.tick(kFrame);
     e.tick(kFrame);

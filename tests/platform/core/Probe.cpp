@@ -7,10 +7,10 @@ namespace lh::test {
 void registerTestTypes() {
     registerAllTypes();
     auto& r = TypeRegistry::get();
-    r.add<Probe>();
-    r.add<EarlyProbe>();
-    r.add<Singleton>();
-    r.add<Holder>();
+    r.add<Probe>("Probe");
+    r.add<EarlyProbe>("EarlyProbe");
+    r.add<Singleton>("Singleton");
+    r.add<Holder>("Holder");
 }
 
 } // namespace lh::test

@@ -48,12 +48,12 @@ class Probe : public Component {
     void note(const char* hook) { events().push_back(label + "." + hook); }
 
     static void reflect(TypeBuilder<Probe>& b) {
-        b.field("label", &Probe::label)
-            .field("counter", &Probe::counter)
-            .field("speed", &Probe::speed)
-            .field("other", &Probe::other)
-            .field("list", &Probe::list);
-        b.op("Bump", &Probe::Bump).op("Add", &Probe::Add).op("Waiter", &Probe::Waiter);
+        b.field<&Probe::label>()
+            .field<&Probe::counter>()
+            .field<&Probe::speed>()
+            .field<&Probe::other>()
+            .field<&Probe::list>();
+        b.op<&Probe::Bump>().op<&Probe::Add>().op<&Probe::Waiter>();
     }
 };
 
@@ -64,7 +64,7 @@ class EarlyProbe : public Component {
     void start() override { events().push_back(label + ".start"); }
     void update() override { events().push_back(label + ".update"); }
     static void reflect(TypeBuilder<EarlyProbe>& b) {
-        b.field("label", &EarlyProbe::label).executionOrder(-100);
+        b.field<&EarlyProbe::label>().executionOrder(-100);
     }
 };
 
@@ -78,9 +78,7 @@ class Singleton : public Component {
         Instance = this;
         ++loads;
     }
-    static void reflect(TypeBuilder<Singleton>& b) {
-        b.field("id", &Singleton::id).field("Instance", &Instance);
-    }
+    static void reflect(TypeBuilder<Singleton>& b) { b.field<&Singleton::id>().field<&Instance>(); }
 };
 
 // Holds a reference to a Probe component.
@@ -90,7 +88,7 @@ class Holder : public Component {
     std::string prefab;
     TemplateRef spawn;
     static void reflect(TypeBuilder<Holder>& b) {
-        b.field("probe", &Holder::probe).field("spawn", &Holder::spawn);
+        b.field<&Holder::probe>().field<&Holder::spawn>();
     }
 };
 

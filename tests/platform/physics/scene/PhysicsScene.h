@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app/GameTypes.h"
-#include "tests/platform/core/TempAssets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
+#include "tests/platform/core/TempAssets.h"
 
 namespace lh::test {
 
@@ -46,7 +46,7 @@ class PhysicsProbe : public Component {
         log().push_back(label + " " + hook + " " + other.object().path());
     }
     static void reflect(TypeBuilder<PhysicsProbe>& b) {
-        b.field("label", &PhysicsProbe::label).field("throwOnEnter", &PhysicsProbe::throwOnEnter);
+        b.field<&PhysicsProbe::label>().field<&PhysicsProbe::throwOnEnter>();
     }
 };
 
@@ -68,7 +68,7 @@ class PhysicsScene {
   public:
     explicit PhysicsScene(const std::string& sceneJson) {
         registerAllTypes();
-        TypeRegistry::get().add<PhysicsProbe>();
+        TypeRegistry::get().add<PhysicsProbe>("PhysicsProbe");
         PhysicsProbe::log().clear();
         Log::clear();
         assets.write("layers.json", gameAsset("layers.json"));
