@@ -56,8 +56,16 @@ Pose poseInBody(const SceneObject& o, Vec3 point, const SceneObject& body) {
 uint32_t chainVersion(const SceneObject& o, const SceneObject* stop) {
     uint32_t v = 0;
     for (const SceneObject* x = &o; x && x != stop; x = x->parent())
-        v += x->transformVersion();
+        v = v * 0x9E3779B1u + x->transformVersion() + 1;
     return v;
+}
+
+// The shape values a collider was built from, scale aside.
+bool fieldsChanged(const Collider& c) {
+    const Collider::Link& l = c.link;
+    return l.shape != c.shape || !same(l.center, c.center) || !same(l.size, c.size) ||
+           l.radius != c.radius || l.height != c.height || l.direction != c.direction ||
+           l.convex != c.convex || l.friction != c.friction || l.bounciness != c.bounciness;
 }
 
 std::string where(const Component& c) {
@@ -84,14 +92,11 @@ void snapshotShape(Collider& c) {
     l.isTrigger = c.isTrigger;
     l.layer = c.object().layer;
     l.scale = c.object().lossyScale();
+    l.worldVersion = chainVersion(c.object(), nullptr);
 }
 
 bool shapeChanged(const Collider& c, Vec3 objectScale) {
-    const Collider::Link& l = c.link;
-    return l.shape != c.shape || !same(l.center, c.center) || !same(l.size, c.size) ||
-           l.radius != c.radius || l.height != c.height || l.direction != c.direction ||
-           l.convex != c.convex || l.friction != c.friction || l.bounciness != c.bounciness ||
-           !same(l.scale, objectScale);
+    return fieldsChanged(c) || !same(c.link.scale, objectScale);
 }
 
 float finiteOr0(float v) {
@@ -140,6 +145,7 @@ PhysicsModule::PhysicsModule(physics::LayerTable layers) : layers_(std::move(lay
     contacts_.reserve(256);
     ending_.reserve(64);
     newBodies_.reserve(16);
+    moved_.reserve(64);
     overlapIds_.reserve(64);
 }
 
@@ -188,6 +194,7 @@ void PhysicsModule::join(Rigidbody& rb) {
     if (rb.link.joined) return;
     rb.link.joined = true;
     rb.link.failed = false;
+    rb.link.order = ++joins_;
     bodies_.push_back(&rb);
     dirty_ = true;
 }
@@ -266,10 +273,9 @@ void PhysicsModule::sceneUnloaded() {
 
 void PhysicsModule::renewWorld() {
     worldStale_ = false;
-    server_.destroyWorld(world_);
     physics::WorldDesc d;
     d.gravity = gravity_;
-    world_ = server_.createWorld(d);
+    server_.resetWorld(world_, d);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -542,21 +548,33 @@ void PhysicsModule::prepareCollider(Collider& c) {
         return;
     }
     if (!l.id) return;
-    Rigidbody* body = l.body;
-    uint32_t v = chainVersion(o, body ? &body->object() : nullptr);
-    if (v != l.chainVersion) {
-        l.chainVersion = v;
-        if (bodyFor(o) != body) return rebuildCollider(c);
-    }
     try {
         if (o.layer != l.layer) server_.setLayer(l.id, l.layer = o.layer);
         if (c.isTrigger != l.isTrigger) server_.setTrigger(l.id, l.isTrigger = c.isTrigger);
     } catch (const PhysicsError& e) {
         Log::error(where(c) + ": " + e.what());
     }
+    // Nothing from the object up to the root moved and no shape value changed: nothing to do.
+    uint32_t world = chainVersion(o, nullptr);
+    if (world == l.worldVersion && !fieldsChanged(c)) return;
+    l.worldVersion = world;
+    Rigidbody* body = l.body;
+    uint32_t v = chainVersion(o, body ? &body->object() : nullptr);
+    if (v != l.chainVersion) {
+        l.chainVersion = v;
+        if (bodyFor(o) != body) return rebuildCollider(c);
+    }
     if (shapeChanged(c, o.lossyScale())) return rebuildCollider(c);
     if (body) {
-        if (!same(poseInBody(o, c.center, body->object()), l.pose)) rebuildCollider(c);
+        // A part that moves within its body is moved in place, keeping its contacts.
+        Pose p = poseInBody(o, c.center, body->object());
+        if (same(p, l.pose)) return;
+        try {
+            server_.setColliderPose(l.id, p);
+            l.pose = p;
+        } catch (const PhysicsError& e) {
+            Log::error(where(c) + ": " + e.what());
+        }
         return;
     }
     Pose p = worldPose(o, c.center);
@@ -615,8 +633,14 @@ void PhysicsModule::fixedStep(float dt) {
         prepareWheel(*w);
     server_.step(world_, dt);
     ++steps_;
-    for (Rigidbody* rb : bodies_)
-        if (rb->link.id) readBody(*rb);
+    // Only bodies that were awake; in joining order, so a parent body moves before its child.
+    moved_.clear();
+    for (BodyId id : server_.movedBodies(world_))
+        if (Rigidbody* rb = rigidbody(id)) moved_.push_back(rb);
+    std::sort(moved_.begin(), moved_.end(),
+              [](const Rigidbody* a, const Rigidbody* b) { return a->link.order < b->link.order; });
+    for (Rigidbody* rb : moved_)
+        readBody(*rb);
     for (WheelCollider* w : wheels_)
         if (w->link.id) readWheel(*w);
 }

@@ -109,10 +109,12 @@ class PhysicsModule : public Module {
     std::vector<Contact> contacts_;
     std::vector<Contact> ending_;       // scratch of the step's unconfirmed pairs
     std::vector<Rigidbody*> newBodies_; // scratch of sync
+    std::vector<Rigidbody*> moved_;     // scratch of the step: bodies that were awake
     std::vector<physics::ColliderId> overlapIds_;
     std::deque<std::vector<Component*>> targets_; // per dispatch depth: hooks may dispatch again
     size_t depth_ = 0;
     uint64_t steps_ = 0;
+    uint64_t joins_ = 0;
     uint32_t sceneGeneration_ = 0;
     bool dirty_ = false;
     bool dispatching_ = false;

@@ -46,6 +46,26 @@ btVector3 axisFactor(Axes frozen) {
 
 } // namespace
 
+void BodyMotion::getWorldTransform(btTransform& t) const {
+    t = body->rb->getWorldTransform();
+}
+void BodyMotion::setWorldTransform(const btTransform&) {
+    markAwake(*body);
+}
+
+void markAwake(BodyRec& b) {
+    if (b.listed || !b.movable()) return;
+    b.listed = true;
+    b.world->awake.push_back(&b);
+}
+
+namespace {
+void wake(BodyRec& b) {
+    b.rb->activate();
+    markAwake(b);
+}
+} // namespace
+
 std::unique_ptr<btBoxShape> makeBox(Vec3 half) {
     auto box = std::make_unique<btBoxShape>(toBt(half));
     // Bullet's margin lies inside the box; it must not exceed a thin box's half size.
@@ -207,6 +227,24 @@ WorldRec::WorldRec(const WorldDesc& d) : desc(d) {
 
 WorldRec::~WorldRec() = default;
 
+void WorldRec::reset(const WorldDesc& d) {
+    desc = d;
+    // Empty now: the broadphase restarts its proxy numbering and tree stages, and the solver
+    // its random seed, so the world steps exactly as a new one would.
+    broadphase->resetPool(dispatcher.get());
+    solver->reset();
+    dyn->setGravity(toBt(d.gravity));
+    dyn->getSolverInfo().m_numIterations = d.solverIterations;
+    for (auto* v : {&triggerEnters, &triggerExits, &pendingTriggerExits})
+        v->clear();
+    for (auto* v : {&collisionEnters, &collisionStays, &collisionExits, &pendingCollisionExits})
+        v->clear();
+    touching.clear();
+    found.clear();
+    moved.clear();
+    lastSubsteps = 0;
+}
+
 WorldRec& PhysicsServer::Impl::world(WorldId id) const {
     WorldRec* w = worlds.get(id);
     if (!w) throw PhysicsError("world", "null or destroyed world handle");
@@ -334,6 +372,7 @@ void applyBodyFlags(BodyRec& b) {
         rb.forceActivationState(ACTIVE_TAG);
         rb.setDeactivationTime(0);
     }
+    markAwake(b);
     // Bullet would otherwise overwrite per-body gravity when the world's changes.
     rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     rb.setGravity(b.useGravity && b.isDynamic() ? b.world->dyn->getGravity() : btVector3(0, 0, 0));
@@ -438,6 +477,19 @@ void PhysicsServer::destroyWorld(WorldId id) {
     impl_->worlds.erase(id);
 }
 
+void PhysicsServer::resetWorld(WorldId id, const WorldDesc& desc) {
+    requirePositive(desc.fixedTimeStep, "fixedTimeStep");
+    requirePositive(desc.maxSubstep, "maxSubstep");
+    if (desc.solverIterations < 1) throw PhysicsError("solverIterations", "must be >= 1");
+    requireFinite(desc.gravity, "gravity");
+    WorldRec& w = impl_->world(id);
+    while (!w.bodies.empty())
+        impl_->destroyBody(*w.bodies.back());
+    while (!w.colliders.empty())
+        impl_->destroyCollider(*w.colliders.back());
+    w.reset(desc);
+}
+
 bool PhysicsServer::isValid(WorldId w) const {
     return impl_->worlds.get(w) != nullptr;
 }
@@ -449,7 +501,7 @@ void PhysicsServer::setGravity(WorldId id, Vec3 g) {
     w.dyn->setGravity(toBt(g));
     for (BodyRec* b : w.bodies) {
         applyBodyFlags(*b);
-        if (b->isDynamic()) b->rb->activate();
+        if (b->isDynamic()) wake(*b);
     }
 }
 
@@ -488,7 +540,8 @@ void stepWorld(WorldRec& w, float dt) {
     w.triggerExits.swap(w.pendingTriggerExits);
     w.collisionExits.swap(w.pendingCollisionExits);
 
-    for (BodyRec* b : w.bodies) {
+    // Sleeping bodies are at rest (Bullet zeroes their velocity), so only awake ones are read.
+    for (BodyRec* b : w.awake) {
         b->startLinear = b->rb->getLinearVelocity();
         b->startAngular = b->rb->getAngularVelocity();
         if (b->kinematic && !b->hasTarget) {
@@ -501,7 +554,9 @@ void stepWorld(WorldRec& w, float dt) {
     btScalar h = dt / btScalar(n);
     w.lastSubsteps = n;
     for (int s = 0; s < n; ++s) {
-        for (BodyRec* b : w.bodies) {
+        // By index: a wheel may wake the body it stands on.
+        for (size_t i = 0; i < w.awake.size(); ++i) {
+            BodyRec* b = w.awake[i];
             btRigidBody& rb = *b->rb;
             if (b->hasTarget) {
                 btScalar t = btScalar(s + 1) / btScalar(n);
@@ -524,11 +579,15 @@ void stepWorld(WorldRec& w, float dt) {
             if (!b->torque.isZero()) rb.applyTorque(b->torque);
         }
         for (ColliderRec* c : w.attachedTriggers)
-            c->object->setWorldTransform(triggerTransform(*c));
+            if (c->body->listed) c->object->setWorldTransform(triggerTransform(*c));
         prepareWheels(w, h);
         w.dyn->stepSimulation(h, 0, h);
     }
-    for (BodyRec* b : w.bodies) {
+    for (ColliderRec* c : w.attachedTriggers)
+        if (c->body->listed) c->object->setWorldTransform(triggerTransform(*c));
+    w.moved.clear();
+    size_t keep = 0;
+    for (BodyRec* b : w.awake) {
         b->force.setZero();
         b->torque.setZero();
         if (b->hasTarget) {
@@ -536,9 +595,16 @@ void stepWorld(WorldRec& w, float dt) {
             b->rb->setInterpolationWorldTransform(b->target);
             b->hasTarget = false;
         }
+        w.moved.push_back(b->id);
+        if (b->rb->isActive()) {
+            w.awake[keep++] = b;
+        } else {
+            b->listed = false;
+            b->startLinear.setZero();
+            b->startAngular.setZero();
+        }
     }
-    for (ColliderRec* c : w.attachedTriggers)
-        c->object->setWorldTransform(triggerTransform(*c));
+    w.awake.resize(keep);
     gatherEvents(w);
 }
 
@@ -661,6 +727,9 @@ std::span<const CollisionEvent> PhysicsServer::collisionStays(WorldId w) const {
 std::span<const CollisionEvent> PhysicsServer::collisionExits(WorldId w) const {
     return impl_->world(w).collisionExits;
 }
+std::span<const BodyId> PhysicsServer::movedBodies(WorldId w) const {
+    return impl_->world(w).moved;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Bodies
@@ -706,6 +775,8 @@ BodyId PhysicsServer::createBody(WorldId wid, const BodyDesc& d) {
     info.m_angularSleepingThreshold = kSleepAngular;
     b.rb = std::make_unique<btRigidBody>(info);
     b.rb->setUserPointer(&b.tag);
+    b.motion.body = &b;
+    b.rb->setMotionState(&b.motion);
     b.id = impl_->bodies.insert(std::move(rec));
     w.bodies.push_back(&b);
     rebuildBody(b);
@@ -724,6 +795,7 @@ void PhysicsServer::Impl::destroyBody(BodyRec& b) {
     WorldRec& w = *b.world;
     if (b.rb->isInWorld()) w.dyn->removeRigidBody(b.rb.get());
     w.bodies.erase(std::find(w.bodies.begin(), w.bodies.end(), &b));
+    if (b.listed) w.awake.erase(std::find(w.awake.begin(), w.awake.end(), &b));
     bodies.erase(b.id);
 }
 
@@ -757,7 +829,7 @@ void PhysicsServer::setPose(BodyId id, const Pose& p) {
             c->object->setWorldTransform(triggerTransform(*c));
             b.world->dyn->updateSingleAabb(c->object.get());
         }
-    if (b.movable()) b.rb->activate();
+    if (b.movable()) wake(b);
 }
 
 void PhysicsServer::moveKinematic(BodyId id, const Pose& target) {
@@ -767,6 +839,7 @@ void PhysicsServer::moveKinematic(BodyId id, const Pose& target) {
     b.targetStart = b.rb->getWorldTransform();
     b.target = toBt(Pose{target.position, target.rotation.normalized()}) * b.comOffset();
     b.hasTarget = true;
+    markAwake(b);
 }
 
 Vec3 PhysicsServer::linearVelocity(BodyId id) const {
@@ -777,7 +850,7 @@ void PhysicsServer::setLinearVelocity(BodyId id, Vec3 v) {
     BodyRec& b = impl_->body(id);
     if (!b.isDynamic()) return;
     b.rb->setLinearVelocity(toBt(v) * b.rb->getLinearFactor());
-    b.rb->activate();
+    wake(b);
 }
 Vec3 PhysicsServer::angularVelocity(BodyId id) const {
     return toLh(impl_->body(id).rb->getAngularVelocity());
@@ -787,7 +860,7 @@ void PhysicsServer::setAngularVelocity(BodyId id, Vec3 v) {
     BodyRec& b = impl_->body(id);
     if (!b.isDynamic()) return;
     b.rb->setAngularVelocity(toBt(v) * b.rb->getAngularFactor());
-    b.rb->activate();
+    wake(b);
 }
 Vec3 PhysicsServer::pointVelocity(BodyId id, Vec3 p) const {
     const btRigidBody& rb = *impl_->body(id).rb;
@@ -906,7 +979,7 @@ void addForceImpl(BodyRec& b, const btVector3& f, const btVector3& torque, Force
         rb.setAngularVelocity(rb.getAngularVelocity() + torque * rb.getAngularFactor());
         break;
     }
-    rb.activate();
+    wake(b);
 }
 } // namespace
 
@@ -932,7 +1005,10 @@ bool PhysicsServer::isSleeping(BodyId id) const {
 }
 void PhysicsServer::wakeUp(BodyId id) {
     BodyRec& b = impl_->body(id);
-    if (b.isDynamic()) b.rb->activate(true);
+    if (b.isDynamic()) {
+        b.rb->activate(true);
+        markAwake(b);
+    }
 }
 void PhysicsServer::sleep(BodyId id) {
     BodyRec& b = impl_->body(id);
@@ -1114,6 +1190,24 @@ Pose PhysicsServer::colliderPose(ColliderId id) const {
     const ColliderRec& c = impl_->collider(id);
     return c.body ? c.body->originPose() * c.pose : c.pose;
 }
+void PhysicsServer::setColliderPose(ColliderId id, const Pose& p) {
+    requireFinite(p.position, "pose.position");
+    ColliderRec& c = impl_->collider(id);
+    c.pose = {p.position, p.rotation.normalized()};
+    if (c.hasOwnObject()) {
+        c.object->setWorldTransform(triggerTransform(c));
+        if (c.inWorld) c.world->dyn->updateSingleAabb(c.object.get());
+        return;
+    }
+    BodyRec& b = *c.body;
+    if (c.childIndex < 0) return; // disabled: placed when enabled
+    if (b.rb->getCollisionShape() != b.compound.get()) return rebuildBody(b); // was used directly
+    b.compound->updateChildTransform(c.childIndex, b.comOffset().inverse() * toBt(c.pose), true);
+    applyMass(b);
+    b.world->dyn->updateSingleAabb(b.rb.get());
+    if (b.movable()) wake(b);
+}
+
 uint64_t PhysicsServer::userData(ColliderId id) const {
     return impl_->collider(id).userData;
 }

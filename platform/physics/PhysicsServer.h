@@ -168,6 +168,9 @@ class PhysicsServer {
     // Worlds. Destroying a world destroys everything in it.
     WorldId createWorld(const WorldDesc& desc = {});
     void destroyWorld(WorldId w);
+    // Empties a world and gives it `desc`, as good as a new one but without building Bullet's
+    // world again (which costs milliseconds).
+    void resetWorld(WorldId w, const WorldDesc& desc = {});
     bool isValid(WorldId w) const;
     void setGravity(WorldId w, Vec3 g);
     Vec3 gravity(WorldId w) const;
@@ -185,6 +188,9 @@ class PhysicsServer {
     std::span<const CollisionEvent> collisionEnters(WorldId w) const;
     std::span<const CollisionEvent> collisionStays(WorldId w) const;
     std::span<const CollisionEvent> collisionExits(WorldId w) const;
+    // Bodies that were awake in the last step: moved, slowed or fell asleep. Sleeping and static
+    // bodies are not in it, so the scene layer need not visit them.
+    std::span<const BodyId> movedBodies(WorldId w) const;
 
     // Bodies.
     BodyId createBody(WorldId w, const BodyDesc& desc);
@@ -239,6 +245,9 @@ class PhysicsServer {
     int layer(ColliderId c) const;
     BodyId colliderBody(ColliderId c) const;
     Pose colliderPose(ColliderId c) const; // world
+    // Moves a collider within its body (or, without one, in the world) in place: its shape and
+    // its contacts stay.
+    void setColliderPose(ColliderId c, const Pose& p);
     uint64_t userData(ColliderId c) const;
     void setUserData(ColliderId c, uint64_t data);
 

@@ -52,6 +52,7 @@ class Rigidbody : public Component {
     struct Link {
         physics::BodyId id;
         bool joined = false; // enabled and known to the module
+        uint64_t order = 0;  // joining order, for a stable order of the write-back
         bool failed = false; // refused by the world (logged); tried again when it joins again
         physics::Pose pose;  // the world's pose last written to the object
         uint32_t transformVersion = 0;

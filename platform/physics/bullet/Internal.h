@@ -108,6 +108,15 @@ struct ColliderRec {
 };
 
 class WheelConstraint;
+struct BodyRec;
+
+// Bullet reports every body it integrated through its motion state: that is how the server
+// learns which bodies are awake without visiting the sleeping ones.
+struct BodyMotion : btMotionState {
+    BodyRec* body = nullptr;
+    void getWorldTransform(btTransform& t) const override;
+    void setWorldTransform(const btTransform&) override;
+};
 
 struct BodyRec {
     ObjTag tag;
@@ -139,6 +148,9 @@ struct BodyRec {
 
     std::vector<WheelRec*> wheels;
     std::unique_ptr<WheelConstraint> wheelConstraint;
+
+    BodyMotion motion;
+    bool listed = false; // in the world's awake list
 
     bool movable() const { return type != BodyType::Static; }
     bool isDynamic() const { return type == BodyType::Dynamic && !kinematic; }
@@ -218,6 +230,10 @@ struct WorldRec {
     std::vector<ColliderRec*> colliders; // creation order
     std::vector<BodyRec*> vehicles;
     std::vector<ColliderRec*> attachedTriggers;
+    // Movable bodies that may be awake: woken by a call or integrated by Bullet since the last
+    // step. Only these are visited per step; a body leaves once it is asleep.
+    std::vector<BodyRec*> awake;
+    std::vector<BodyId> moved; // the awake list of the last step, for the scene layer
     int lastSubsteps = 0;
 
     std::vector<TriggerEvent> triggerEnters, triggerExits, pendingTriggerExits;
@@ -227,6 +243,8 @@ struct WorldRec {
 
     explicit WorldRec(const WorldDesc& d);
     ~WorldRec();
+    // To the state of a new world with `d`; its bodies and colliders must be gone.
+    void reset(const WorldDesc& d);
 };
 
 struct PhysicsServer::Impl {
@@ -245,6 +263,9 @@ struct PhysicsServer::Impl {
     void destroyCollider(ColliderRec& c);
     void destroyWheel(WheelRec& w);
 };
+
+// Puts a movable body on its world's awake list.
+void markAwake(BodyRec& b);
 
 // A box whose collision margin fits inside it, however thin.
 std::unique_ptr<btBoxShape> makeBox(Vec3 halfExtents);
