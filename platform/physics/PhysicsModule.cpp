@@ -78,6 +78,17 @@ void rememberTransform(Rigidbody::Link& l, const SceneObject& o) {
     l.localRotation = o.localRotation;
 }
 
+// The object's own transform fields, which game code may also write directly.
+void rememberLocal(Collider::Link& l, const SceneObject& o) {
+    l.localPosition = o.localPosition;
+    l.localRotation = o.localRotation;
+    l.localScale = o.localScale;
+}
+bool localChanged(const Collider::Link& l, const SceneObject& o) {
+    return !same(l.localPosition, o.localPosition) || !same(l.localRotation, o.localRotation) ||
+           !same(l.localScale, o.localScale);
+}
+
 void snapshotShape(Collider& c) {
     Collider::Link& l = c.link;
     l.shape = c.shape;
@@ -93,6 +104,7 @@ void snapshotShape(Collider& c) {
     l.layer = c.object().layer;
     l.scale = c.object().lossyScale();
     l.worldVersion = chainVersion(c.object(), nullptr);
+    rememberLocal(l, c.object());
 }
 
 bool shapeChanged(const Collider& c, Vec3 objectScale) {
@@ -556,8 +568,9 @@ void PhysicsModule::prepareCollider(Collider& c) {
     }
     // Nothing from the object up to the root moved and no shape value changed: nothing to do.
     uint32_t world = chainVersion(o, nullptr);
-    if (world == l.worldVersion && !fieldsChanged(c)) return;
+    if (world == l.worldVersion && !localChanged(l, o) && !fieldsChanged(c)) return;
     l.worldVersion = world;
+    rememberLocal(l, o);
     Rigidbody* body = l.body;
     uint32_t v = chainVersion(o, body ? &body->object() : nullptr);
     if (v != l.chainVersion) {

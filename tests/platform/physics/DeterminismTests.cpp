@@ -23,9 +23,7 @@ uint64_t mix(uint64_t h, Vec3 v) {
 
 // A pile of boxes, a truck driving and turning into them, a trigger: hash of every pose, velocity
 // and event after 8 s.
-uint64_t simulate() {
-    PhysicsServer s;
-    WorldId w = s.createWorld();
+uint64_t simulate(PhysicsServer& s, WorldId w) {
     s.createCollider(w, ColliderDesc::box({200, 1, 200}).at(Vec3{0, -1, 0}));
     s.createCollider(w, ColliderDesc::box({3, 3, 3}).at(Vec3{8, 3, 30}).trigger());
     std::vector<BodyId> bodies;
@@ -56,12 +54,28 @@ uint64_t simulate() {
     return h;
 }
 
+uint64_t simulate() {
+    PhysicsServer s;
+    return simulate(s, s.createWorld());
+}
+
 } // namespace
 
 TEST(PhysicsDeterminism, TwoRunsInOneProcessAreBitIdentical) {
     uint64_t a = simulate();
     uint64_t b = simulate();
     EXPECT_EQ(a, b);
+}
+
+TEST(PhysicsDeterminism, AnEmptiedWorldStepsExactlyLikeANewOne) {
+    PhysicsServer s;
+    WorldDesc moon;
+    moon.gravity = {0, -1.6f, 0};
+    WorldId w = s.createWorld(moon);
+    simulate(s, w); // leaves pairs, manifolds, sleeping bodies and a grown broadphase behind
+    s.resetWorld(w);
+    EXPECT_EQ(s.gravity(w), (Vec3{0, -9.81f, 0}));
+    EXPECT_EQ(simulate(s, w), simulate());
 }
 
 // Run by the test below in a child process (another address-space layout).

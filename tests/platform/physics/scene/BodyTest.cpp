@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "tests/platform/physics/scene/PhysicsScene.h"
 #include "platform/physics/Physics.h"
+#include "tests/platform/physics/scene/PhysicsScene.h"
 
 namespace lh::test {
 namespace {

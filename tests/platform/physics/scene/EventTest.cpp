@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/physics/Physics.h"
 #include "tests/platform/physics/scene/PhysicsScene.h"
 
 namespace lh::test {
@@ -107,6 +108,35 @@ TEST(PhysicsEvents, AMovingTriggerKeepsItsPairsUntilItReallyLeaves) {
     s.run(0.2f);
     EXPECT_EQ(PhysicsProbe::log(), (Lines{"zone triggerEnter Ball", "ball triggerEnter Zone",
                                           "zone triggerExit Ball", "ball triggerExit Zone"}));
+}
+
+TEST(PhysicsEvents, APartMovedWithinItsBodyKeepsItsColliderAndPairs) {
+    // The cart hangs weightless with its bumper inside the zone; the bumper slides about in it.
+    PhysicsScene s(R"({"objects": [
+      {"name": "Zone", "components": [
+        {"type": "Collider", "size": [3, 3, 3], "isTrigger": true},
+        {"type": "PhysicsProbe", "label": "zone"}]},
+      {"name": "Cart", "position": [0, 1, 0], "components": [
+        {"type": "Rigidbody", "useGravity": false}],
+       "children": [{"name": "Bumper", "position": [0, -1, 0], "components": [
+         {"type": "Collider", "shape": "Sphere", "radius": 0.25}]}]}
+    ]})");
+    s.run(0.1f);
+    physics::ColliderId id = s.get<Collider>("Cart/Bumper").id();
+    for (int i = 1; i <= 10; ++i) {
+        s.obj("Cart/Bumper").localPosition = {0.1f * float(i), -1, 0};
+        s.obj("Cart/Bumper").touchTransform();
+        s.run(kStep);
+    }
+    EXPECT_EQ(s.get<Collider>("Cart/Bumper").id(), id) << "moved, not built again";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({1, 5, 0}, {0, -1, 0}, 10, Physics::kAllLayers, hit));
+    EXPECT_EQ(hit.object(), &s.obj("Cart/Bumper")) << "the world has the part where it is now";
+    EXPECT_EQ(PhysicsProbe::log(), (Lines{"zone triggerEnter Cart/Bumper"}));
+    s.obj("Cart/Bumper").setPosition({0, 20, 0});
+    s.run(0.1f);
+    EXPECT_EQ(PhysicsProbe::log(),
+              (Lines{"zone triggerEnter Cart/Bumper", "zone triggerExit Cart/Bumper"}));
 }
 
 TEST(PhysicsEvents, CollisionEnterCarriesTheImpactThenStays) {

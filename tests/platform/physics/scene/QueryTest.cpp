@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/platform/physics/scene/PhysicsScene.h"
 #include "platform/physics/Physics.h"
+#include "tests/platform/physics/scene/PhysicsScene.h"
 
 namespace lh::test {
 namespace {
