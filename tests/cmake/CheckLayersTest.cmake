@@ -1,0 +1,65 @@
+# Runs the layer check on the fixture tree: it must fail, name each forbidden include with its file,
+# line and rule, and leave alone the includes each layer may use.
+#
+#   cmake -DCHECK=<CheckLayers.cmake> -DFIXTURE=<tree> -DWORK=<scratch folder> -P CheckLayersTest.cmake
+
+set(stamp "${WORK}/stamp")
+file(REMOVE "${stamp}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${FIXTURE} -DSTAMP=${stamp} -P ${CHECK}
+    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(report "${out}${err}")
+
+set(problems "")
+if(result EQUAL 0)
+    string(APPEND problems "the check passed a tree with forbidden includes\n")
+endif()
+if(EXISTS "${stamp}")
+    string(APPEND problems "a failed check wrote its stamp, so the next build would skip it\n")
+endif()
+
+set(backend "only platform/ and app/ include Bullet, SQLite or JSON headers")
+set(kit "the kit (character/, camera/, vehicle/, props/, input_hud/)")
+set(game "the game (game_flow/, level_play/)")
+set(expected
+    "platform/core/Clock.h:4: includes \"platform/physics/World.h\": platform/core/ includes only platform/math/ and platform/core/ (no scene or server)"
+    "platform/store/Db.h:5: includes \"game_flow/Menu.h\": platform/ does not include ${game}"
+    "input_hud/Pad.h:4: includes \"level_play/Run.h\": ${kit} does not include ${game}"
+    "input_hud/Pad.h:6: includes <BulletCollision/btGhostObject.h>: ${backend}"
+    "game_flow/Menu.h:5: includes \"app/Main.h\": ${game} does not include app/"
+    "game_flow/Menu.h:7: includes <nlohmann/json.hpp>: ${backend}"
+    "level_play/Helper.h:5: includes <btBulletDynamicsCommon.h>: ${backend}"
+    "level_play/Helper.h:6: includes <sqlite3.h>: ${backend}"
+    "level_play/Run.h:5: includes \"../app/Main.h\": ${game} does not include app/"
+    "level_play/Run.h:6: includes \"tests/support/Thing.h\": no library includes tests/, bench/, fuzz/ or tools/"
+    "10 include(s) break the library layers")
+foreach(line IN LISTS expected)
+    string(FIND "${report}" "${line}" at)
+    if(at LESS 0)
+        string(APPEND problems "missing: ${line}\n")
+    endif()
+endforeach()
+
+# Includes each layer may use: its own and lower layers, and the backends in platform/ and app/.
+set(allowed
+    "platform/math/Vec.h:"
+    "platform/core/Clock.h:3:"
+    "platform/physics/World.h:"
+    "platform/store/Db.h:3:"
+    "input_hud/Pad.h:3:"
+    "game_flow/Menu.h:3:"
+    "game_flow/Menu.h:4:"
+    "level_play/Run.h:3:"
+    "level_play/Run.h:4:"
+    "level_play/Helper.h:3:"
+    "app/Main.h:")
+foreach(line IN LISTS allowed)
+    string(FIND "${report}" "${line}" at)
+    if(at GREATER_EQUAL 0)
+        string(APPEND problems "reported an allowed include: ${line}\n")
+    endif()
+endforeach()
+
+if(problems)
+    message(FATAL_ERROR "${problems}The check said:\n${report}")
+endif()
