@@ -1,5 +1,6 @@
 # Runs the layer check on the fixture tree: it must fail, name each forbidden include with its file,
-# line and rule, and leave alone the includes each layer may use.
+# line and rule (a backend brought in through platform headers named where it enters), and leave
+# alone the includes each layer may use.
 #
 #   cmake -DCHECK=<CheckLayers.cmake> -DFIXTURE=<tree> -DWORK=<scratch folder> -P CheckLayersTest.cmake
 
@@ -8,7 +9,7 @@ file(REMOVE "${stamp}")
 file(MAKE_DIRECTORY "${WORK}")
 execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${FIXTURE} -DSTAMP=${stamp} -P ${CHECK}
     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-set(report "${out}${err}")
+set(report "\n${out}${err}")
 
 set(problems "")
 if(result EQUAL 0)
@@ -23,16 +24,19 @@ set(kit "the kit (character/, camera/, vehicle/, props/, input_hud/)")
 set(game "the game (game_flow/, level_play/)")
 set(expected
     "platform/core/Clock.h:4: includes \"platform/physics/World.h\": platform/core/ includes only platform/math/ and platform/core/ (no scene or server)"
+    "platform/math/Angle.h:5: includes <nlohmann/json.hpp>: platform/math/ includes no backend header"
     "platform/store/Db.h:5: includes \"game_flow/Menu.h\": platform/ does not include ${game}"
     "input_hud/Pad.h:4: includes \"level_play/Run.h\": ${kit} does not include ${game}"
     "input_hud/Pad.h:6: includes <BulletCollision/btGhostObject.h>: ${backend}"
     "game_flow/Menu.h:5: includes \"app/Main.h\": ${game} does not include app/"
-    "game_flow/Menu.h:7: includes <nlohmann/json.hpp>: ${backend}"
-    "level_play/Helper.h:5: includes <btBulletDynamicsCommon.h>: ${backend}"
-    "level_play/Helper.h:6: includes <sqlite3.h>: ${backend}"
+    "game_flow/Menu.h:6: includes \"platform/core/Clock.h\": it brings in <btBulletDynamicsCommon.h> (platform/physics/Body.h:3), and ${backend}"
+    "game_flow/Menu.h:8: includes <nlohmann/json.hpp>: ${backend}"
+    "level_play/Helper.h:4: includes \"platform/store/Db.h\": it brings in <sqlite3.h> (platform/store/Db.h:3), and ${backend}"
+    "level_play/Helper.h:6: includes <btBulletDynamicsCommon.h>: ${backend}"
+    "level_play/Helper.h:7: includes <sqlite3.h>: ${backend}"
     "level_play/Run.h:5: includes \"../app/Main.h\": ${game} does not include app/"
     "level_play/Run.h:6: includes \"tests/support/Thing.h\": no library includes tests/, bench/, fuzz/ or tools/"
-    "10 include(s) break the library layers")
+    "13 include(s) break the library layers")
 foreach(line IN LISTS expected)
     string(FIND "${report}" "${line}" at)
     if(at LESS 0)
@@ -40,11 +44,14 @@ foreach(line IN LISTS expected)
     endif()
 endforeach()
 
-# Includes each layer may use: its own and lower layers, and the backends in platform/ and app/.
+# Includes each layer may use: its own and lower layers, the backends in platform/ and app/, and a
+# header of its own layer that is reported on its own account.
 set(allowed
     "platform/math/Vec.h:"
+    "platform/math/Angle.h:3:"
     "platform/core/Clock.h:3:"
     "platform/physics/World.h:"
+    "platform/physics/Body.h:"
     "platform/store/Db.h:3:"
     "input_hud/Pad.h:3:"
     "game_flow/Menu.h:3:"
@@ -54,7 +61,7 @@ set(allowed
     "level_play/Helper.h:3:"
     "app/Main.h:")
 foreach(line IN LISTS allowed)
-    string(FIND "${report}" "${line}" at)
+    string(FIND "${report}" "\n${line}" at)
     if(at GREATER_EQUAL 0)
         string(APPEND problems "reported an allowed include: ${line}\n")
     endif()
