@@ -203,7 +203,8 @@ void Engine::freeDestroyed() {
     rebuildHookLists();
     std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
     componentGraveyard_.clear();
-    graveyard_.clear();
+    // One pass for every object destroyed since the last: a scene's unload stays linear.
+    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
     hasDestroyed_ = false;
 }
 
@@ -336,13 +337,8 @@ void Engine::destroyTree(SceneObject& o, bool detach) {
         ch->parent_ = nullptr;
         destroyTree(*ch, false);
     }
-    // Keep the memory until the end of the frame: hooks on the stack may still point into it.
-    auto it =
-        std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == &o; });
-    if (it != objects_.end()) {
-        graveyard_.push_back(std::move(*it));
-        objects_.erase(it);
-    }
+    // Its memory stays until the end of the frame (freeDestroyed): hooks on the stack may still
+    // point into it.
 }
 
 SceneObject* Engine::find(std::string_view path) const {
@@ -358,20 +354,20 @@ SceneObject* Engine::find(std::string_view path) const {
 
 namespace {
 SceneObject* findTagIn(SceneObject* o, std::string_view tag) {
-    if (!o->activeInHierarchy()) return nullptr;
+    if (o->destroyed() || !o->activeInHierarchy()) return nullptr;
     if (o->tag == tag) return o;
     for (SceneObject* c : o->children())
         if (SceneObject* f = findTagIn(c, tag)) return f;
     return nullptr;
 }
 void findAllTagIn(SceneObject* o, std::string_view tag, std::vector<SceneObject*>& out) {
-    if (!o->activeInHierarchy()) return;
+    if (o->destroyed() || !o->activeInHierarchy()) return;
     if (o->tag == tag) out.push_back(o);
     for (SceneObject* c : o->children())
         findAllTagIn(c, tag, out);
 }
 Component* findCompIn(SceneObject* o, const TypeInfo& t, bool activeOnly) {
-    if (activeOnly && !o->activeInHierarchy()) return nullptr;
+    if (o->destroyed() || (activeOnly && !o->activeInHierarchy())) return nullptr;
     if (Component* c = o->getComponent(t))
         if (!activeOnly || c->enabled()) return c;
     for (SceneObject* ch : o->children())
@@ -423,9 +419,12 @@ void Engine::loadSceneNow(std::string_view name) {
 }
 
 void Engine::unloadScene() {
+    // In order, each root leaving the list only once all are gone: erasing them one by one
+    // would make a large scene's unload quadratic. Finds skip destroyed objects meanwhile.
     std::vector<SceneObject*> roots = roots_;
     for (SceneObject* r : roots)
-        destroyTree(*r, true);
+        destroyTree(*r, false);
+    roots_.clear();
     scheduler_.clear();
     pendingStart_.clear();
     pendingDestroy_.clear();

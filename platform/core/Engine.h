@@ -126,7 +126,6 @@ class Engine {
     Scheduler scheduler_;
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
-    std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_; // every live component, by execution order

@@ -5,12 +5,18 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace lh {
 
-// Reads and parses a file. On failure returns false with `error` saying why ("cannot read the
-// file", or "syntax error: parse error at line L, column C: ...").
-bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& error);
+// Reads and parses a file within the limits of SceneLimits.h: a regular file of at most
+// limits::kFileBytes, nested at most limits::kJsonDepth deep. On failure returns false with
+// `error` saying why ("cannot read the file", "syntax error: parse error at line L, column C: ...",
+// "not a regular file", the limit it exceeds). `bytes`, when given, receives the file's size.
+bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& error,
+                  size_t* bytes = nullptr);
+// The same for text already in memory.
+bool parseJsonText(std::string_view text, nlohmann::json& out, std::string& error);
 
 // "a string", "an integer", "an array", ... for "expected X, got Y" messages.
 const char* jsonKindName(const nlohmann::json& v);

@@ -1,11 +1,18 @@
 #include "platform/scene/SceneLibrary.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <filesystem>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "platform/core/Printable.h"
 #include "platform/physics/Layers.h"
+#include "platform/scene/AssetPath.h"
 #include "platform/scene/JsonFile.h"
 #include "platform/scene/SceneData.h"
+#include "platform/scene/SceneLimits.h"
 #include "platform/scene/SceneLoader.h"
 
 #ifndef LONGHAUL_ASSETS_DIR
@@ -19,74 +26,133 @@ namespace fs = std::filesystem;
 
 namespace {
 
-json readJson(const std::string& path) {
+json readJson(const std::string& path, size_t* bytes = nullptr) {
     json j;
     std::string error;
-    if (!readJsonFile(path, j, error)) throw SceneError(path + ": " + error);
+    if (!readJsonFile(path, j, error, bytes)) throw SceneError(printable(path) + ": " + error);
     return j;
 }
 
-struct Parser {
-    std::string file;
-    const std::map<std::string, int, std::less<>>& layers;
+std::string inQuotes(std::string_view name) {
+    return "\"" + printable(name) + "\"";
+}
+
+// Empty when the file's "format" is one this build reads.
+std::string formatProblem(const json& top) {
+    auto f = top.find("format");
+    if (f == top.end()) return {};
+    if (!f->is_number_integer() || f->get<long long>() != kSceneFormat)
+        return "format " + printable(f->dump()) + " is not supported (this build reads format " +
+               std::to_string(kSceneFormat) + ")";
+    return {};
+}
+
+} // namespace
+
+struct SceneLibrary::Template {
+    ObjectDesc desc;
+    size_t objects = 0; // with its templates expanded
+    size_t bytes = 0;   // text with its templates' counted once per instance
+    int depth = 0;      // levels of objects below and including its root
+};
+
+// One file's objects. Every object's level counts from the scene's roots through the templates
+// that hold it, so that nesting is bounded however the files instance each other.
+struct SceneLibrary::Parser {
     SceneLibrary& lib;
+    const std::string* file;
+    int baseDepth;             // levels above this file's objects
+    const json* top = nullptr; // the template file's top object, which may carry "format"
+    size_t objects = 0;        // with the templates instanced so far
+    size_t bytes = 0;          // the same for text
+    int deepest = 0;           // absolute level reached
 
     [[noreturn]] void fail(const std::string& path, const std::string& field,
                            const std::string& msg) const {
-        std::string s = file + ": " + (path.empty() ? std::string("(top)") : path);
-        if (!field.empty()) s += ": " + field;
+        std::string s = printable(*file) + ": " + (path.empty() ? "(top)" : printable(path));
+        if (!field.empty()) s += ": " + printable(field);
         throw SceneError(s + ": " + msg);
+    }
+
+    void grow(const std::string& path, size_t objs, size_t text, int level) {
+        objects += objs;
+        bytes += text;
+        deepest = std::max(deepest, level);
+        if (level > limits::kObjectDepth)
+            fail(path, "",
+                 "objects nested deeper than the limit of " + std::to_string(limits::kObjectDepth) +
+                     " levels, templates included");
+        if (objects > limits::kObjects)
+            fail(path, "",
+                 "more than the limit of " + std::to_string(limits::kObjects) +
+                     " objects, templates included");
+        if (bytes > limits::kExpandedBytes)
+            fail(path, "",
+                 std::string("more than the limit of ") + limits::kExpandedBytesText +
+                     " of text with each template counted per instance");
     }
 
     Vec3 vec3(const json& v, const std::string& path, const char* field) const {
         if (!v.is_array() || v.size() != 3)
             fail(path, field, std::string("expected [x, y, z], got ") + jsonKindName(v));
-        for (auto& e : v)
-            if (!e.is_number()) fail(path, field, "expected [x, y, z] of numbers");
-        return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+        float out[3];
+        for (int i = 0; i < 3; ++i) {
+            if (!v[i].is_number()) fail(path, field, "expected [x, y, z] of numbers");
+            double d = v[i].get<double>();
+            if (std::abs(d) > FLT_MAX) fail(path, field, "a number too large for a float");
+            out[i] = float(d);
+        }
+        return {out[0], out[1], out[2]};
     }
 
-    void object(const json& j, const std::string& parentPath, ObjectDesc& out) {
+    // `level`: this object's level from the scene's roots. `inst`: template instances entered
+    // in this file on the way to this object, itself included. `override`: `out` came from a
+    // template and this entry changes it.
+    void object(const json& j, const std::string& parentPath, ObjectDesc& out, int level, int inst,
+                bool override) {
         if (!j.is_object())
             fail(parentPath, "", std::string("expected an object, got ") + jsonKindName(j));
-        std::string path;
-        if (j.contains("template")) {
-            const json& t = j["template"];
-            if (!t.is_string()) fail(parentPath, "template", "expected a template name");
-            std::string tname = t.get<std::string>();
-            if (!lib.hasTemplate(tname))
-                fail(parentPath, "template", "no template \"" + tname + "\"");
-            out = lib.templ(tname);
-            out.templateRoot = true;
+        bool fromTemplate = override;
+        if (!override) {
+            auto t = j.find("template");
+            if (t != j.end()) {
+                if (!t->is_string()) fail(parentPath, "template", "expected a template name");
+                const std::string& tname = t->get_ref<const std::string&>();
+                if (std::string problem = assetNameProblem(tname); !problem.empty())
+                    fail(parentPath, "template",
+                         "template name " + inQuotes(tname) + ": " + problem);
+                if (!lib.hasTemplate(tname))
+                    fail(parentPath, "template", "no template " + inQuotes(tname));
+                grow(parentPath, 0, 0, level); // before the template's own levels load
+                const Template& tp = lib.loadTemplate(tname, level);
+                grow(parentPath, tp.objects, tp.bytes, level - 1 + tp.depth);
+                out = tp.desc;
+                out.templateRoot = true;
+                fromTemplate = true;
+                if (&j != top) ++inst; // a template made from another is one root, not two
+            } else {
+                grow(parentPath, 1, 0, level);
+            }
+        } else if (out.templateRoot) {
+            ++inst;
         }
-        if (j.contains("name")) {
-            if (!j["name"].is_string() || j["name"].get<std::string>().empty())
+        if (auto n = j.find("name"); n != j.end()) {
+            if (!n->is_string() || n->get_ref<const std::string&>().empty())
                 fail(parentPath, "name", "expected a non-empty name");
-            out.name = j["name"].get<std::string>();
+            out.name = n->get<std::string>();
         }
         if (out.name.empty()) fail(parentPath, "name", "every object needs a name");
         if (out.name.find('/') != std::string::npos)
             fail(parentPath, "name", "a name cannot contain \"/\"");
-        path = parentPath.empty() ? out.name : parentPath + "/" + out.name;
-        out.file = file;
+        std::string path = parentPath.empty() ? out.name : parentPath + "/" + out.name;
+        if (!override) out.file = file;
         for (auto& [key, v] : j.items()) {
             if (key == "name" || key == "template") continue;
             if (key == "tag") {
                 if (!v.is_string()) fail(path, key, "expected a string");
                 out.tag = v.get<std::string>();
             } else if (key == "layer") {
-                if (v.is_number_integer()) {
-                    int l = v.get<int>();
-                    if (l < 0 || l > 31) fail(path, key, "layer must be 0 to 31");
-                    out.layer = l;
-                } else if (v.is_string()) {
-                    auto it = layers.find(v.get<std::string>());
-                    if (it == layers.end())
-                        fail(path, key, "unknown layer name \"" + v.get<std::string>() + "\"");
-                    out.layer = it->second;
-                } else {
-                    fail(path, key, "expected a layer number or name");
-                }
+                out.layer = layer(v, path);
             } else if (key == "active") {
                 if (!v.is_boolean())
                     fail(path, key, std::string("expected a bool, got ") + jsonKindName(v));
@@ -98,32 +164,60 @@ struct Parser {
             } else if (key == "scale") {
                 out.scale = vec3(v, path, "scale");
             } else if (key == "components") {
-                if (!v.is_array()) fail(path, key, "expected an array");
-                for (auto& c : v)
-                    component(c, path, out.components.emplace_back());
+                components(v, path, out, inst, fromTemplate);
             } else if (key == "children") {
-                if (!v.is_array()) fail(path, key, "expected an array");
-                for (auto& c : v) {
-                    ObjectDesc child;
-                    object(c, path, child);
-                    for (auto& sib : out.children)
-                        if (sib.name == child.name)
-                            fail(path + "/" + child.name, "name", "two children share this name");
-                    out.children.push_back(std::move(child));
-                }
+                children(v, path, out, level, inst, fromTemplate);
+            } else if (key == "format" && &j == top) {
+                continue; // checked with the file
             } else {
                 fail(path, key, "unknown key");
             }
         }
     }
 
-    void component(const json& j, const std::string& path, ComponentDesc& out) {
-        if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
-            fail(path, "components", "each component needs a \"type\"");
-        std::string type = j["type"].get<std::string>();
-        out.type = TypeRegistry::get().find(type);
-        if (!out.type) fail(path, "components", "unknown component type \"" + type + "\"");
-        out.fields = json::object();
+    int layer(const json& v, const std::string& path) const {
+        if (v.is_number_unsigned()) {
+            if (v.get<unsigned long long>() > 31) fail(path, "layer", "layer must be 0 to 31");
+            return int(v.get<unsigned long long>());
+        }
+        if (v.is_number_integer()) fail(path, "layer", "layer must be 0 to 31");
+        if (!v.is_string()) fail(path, "layer", "expected a layer number or name");
+        const LayerNames& names = lib.layers();
+        auto it = names.find(v.get_ref<const std::string&>());
+        if (it == names.end())
+            fail(path, "layer", "unknown layer name " + inQuotes(v.get_ref<const std::string&>()));
+        return it->second;
+    }
+
+    // Over a template's object, the n-th entry of a type changes the template's n-th component
+    // of that type; entries past those the template has are added.
+    void components(const json& v, const std::string& path, ObjectDesc& out, int inst,
+                    bool fromTemplate) {
+        if (!v.is_array()) fail(path, "components", "expected an array");
+        const size_t given = fromTemplate ? out.components.size() : 0;
+        std::unordered_map<const TypeInfo*, size_t> seen;
+        for (auto& c : v) {
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                fail(path, "components", "each component needs a \"type\"");
+            const std::string& type = c["type"].get_ref<const std::string&>();
+            const TypeInfo* t = TypeRegistry::get().find(type);
+            if (!t) fail(path, "components", "unknown component type " + inQuotes(type));
+            ComponentDesc* target = nullptr;
+            if (given) {
+                size_t nth = seen[t]++;
+                for (size_t i = 0; i < given && !target; ++i)
+                    if (out.components[i].type == t && nth-- == 0) target = &out.components[i];
+            }
+            if (!target) {
+                target = &out.components.emplace_back();
+                target->type = t;
+            }
+            component(c, path, *target, inst);
+        }
+    }
+
+    void component(const json& j, const std::string& path, ComponentDesc& out, int inst) {
+        const std::string& type = out.type->name;
         for (auto& [key, v] : j.items()) {
             if (key == "type") continue;
             if (key == "enabled") {
@@ -134,42 +228,64 @@ struct Parser {
             const FieldInfo* f = out.type->field(key);
             if (!f) fail(path, type + "." + key, "unknown field");
             if (f->isStatic) fail(path, type + "." + key, "a class-wide field is not scene data");
-            out.fields[key] = v;
+            FieldValue& fv = out.fields[key];
+            fv.info = f;
+            fv.value = v;
+            fv.scope = inst;
+            fv.file = file;
+        }
+    }
+
+    // Over a template's object, an entry named like one of the template's children changes
+    // that child; other entries add children.
+    void children(const json& v, const std::string& path, ObjectDesc& out, int level, int inst,
+                  bool fromTemplate) {
+        if (!v.is_array()) fail(path, "children", "expected an array");
+        std::unordered_map<std::string_view, size_t> given;
+        if (fromTemplate)
+            for (size_t i = 0; i < out.children.size(); ++i)
+                given.emplace(out.children[i].name, i);
+        std::unordered_set<std::string> names, changed;
+        for (auto& c : v) {
+            if (!given.empty() && c.is_object() && !c.contains("template")) {
+                auto n = c.find("name");
+                if (n != c.end() && n->is_string()) {
+                    auto it = given.find(n->get_ref<const std::string&>());
+                    if (it != given.end()) {
+                        if (!changed.insert(std::string(it->first)).second)
+                            fail(path + "/" + std::string(it->first), "name",
+                                 "two entries change this child");
+                        object(c, path, out.children[it->second], level + 1, inst, true);
+                        continue;
+                    }
+                }
+            }
+            ObjectDesc child;
+            object(c, path, child, level + 1, inst, false);
+            if (given.count(child.name) || !names.insert(child.name).second)
+                fail(path + "/" + child.name, "name", "two children share this name");
+            out.children.push_back(std::move(child));
         }
     }
 };
 
-std::map<std::string, int, std::less<>> readLayers(const std::string& dir) {
-    std::string path = dir + "/layers.json";
-    physics::LayerTable table;
-    if (fs::exists(path)) {
-        try {
-            table = physics::LayerTable::load(path);
-        } catch (const physics::PhysicsError& e) {
-            throw SceneError(path + ": " + e.what());
-        }
-    }
-    std::map<std::string, int, std::less<>> m;
-    for (int i = 0; i < physics::kLayerCount; ++i)
-        if (!table.name(i).empty()) m[table.name(i)] = i;
-    return m;
-}
-
-} // namespace
-
 SceneLibrary::SceneLibrary(std::string assetsDir) : dir_(std::move(assetsDir)) {
     std::string path = dir_ + "/build.json";
     json j = readJson(path);
+    std::string shown = printable(path);
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
-        throw SceneError(path + ": scenes: expected an array of scene names");
+        throw SceneError(shown + ": scenes: expected an array of scene names");
+    if (std::string problem = formatProblem(j); !problem.empty())
+        throw SceneError(shown + ": format: " + problem);
     for (size_t i = 0; i < j["scenes"].size(); ++i) {
         const json& s = j["scenes"][i];
+        std::string where = shown + ": scenes[" + std::to_string(i) + "]: ";
         if (!s.is_string() || s.get<std::string>().empty())
-            throw SceneError(path + ": scenes[" + std::to_string(i) + "]: expected a scene name");
+            throw SceneError(where + "expected a scene name");
         std::string name = s.get<std::string>();
-        if (files_.count(name))
-            throw SceneError(path + ": scenes[" + std::to_string(i) + "]: duplicate scene name \"" +
-                             name + "\"");
+        if (std::string problem = assetNameProblem(name); !problem.empty())
+            throw SceneError(where + "scene name " + inQuotes(name) + ": " + problem);
+        if (files_.count(name)) throw SceneError(where + "duplicate scene name " + inQuotes(name));
         files_[name] = dir_ + "/scenes/" + name + ".json";
         build_.push_back(name);
     }
@@ -198,7 +314,8 @@ std::string SceneLibrary::addSceneFile(const std::string& path) {
     std::string name = fs::path(path).stem().string();
     auto it = files_.find(name);
     if (it != files_.end() && it->second != path)
-        throw SceneError(path + ": a scene named \"" + name + "\" is already in the build list");
+        throw SceneError(printable(path) + ": a scene named " + inQuotes(name) +
+                         " is already in the build list");
     if (it == files_.end()) {
         files_[name] = path;
         build_.push_back(name);
@@ -206,29 +323,105 @@ std::string SceneLibrary::addSceneFile(const std::string& path) {
     return name;
 }
 
+const SceneLibrary::LayerNames& SceneLibrary::layers() {
+    if (layers_) return *layers_;
+    std::string path = dir_ + "/layers.json";
+    physics::LayerTable table;
+    if (fs::exists(path)) {
+        try {
+            table = physics::LayerTable::load(path);
+        } catch (const physics::PhysicsError& e) {
+            throw SceneError(printable(path) + ": " + e.what());
+        }
+    }
+    LayerNames m;
+    for (int i = 0; i < physics::kLayerCount; ++i)
+        if (!table.name(i).empty()) m[table.name(i)] = i;
+    return layers_.emplace(std::move(m));
+}
+
+const std::string* SceneLibrary::fileName(const std::string& path) {
+    return &*fileNames_.insert(path).first;
+}
+
 const SceneDesc& SceneLibrary::scene(std::string_view name) {
     if (auto it = scenes_.find(name); it != scenes_.end()) return *it->second;
     auto f = files_.find(name);
-    if (f == files_.end())
-        throw SceneError("no scene \"" + std::string(name) + "\" in the build list");
-    json j = readJson(f->second);
-    auto layers = readLayers(dir_);
-    Parser p{f->second, layers, *this};
+    if (f == files_.end()) throw SceneError("no scene " + inQuotes(name) + " in the build list");
+    const std::string& path = f->second;
+    if (buildIndex(name) >= 0 && path.rfind(dir_ + "/scenes/", 0) == 0 &&
+        !staysInside(dir_ + "/scenes", path))
+        throw SceneError(printable(path) + ": leads out of the scenes folder");
+    size_t bytes = 0;
+    json j = readJson(path, &bytes);
+    layers(); // a bad layer table is refused even where no layer is named
+    Parser p{*this, fileName(path), 0};
+    p.bytes = bytes;
     auto desc = std::make_unique<SceneDesc>();
     desc->name = std::string(name);
-    desc->file = f->second;
+    desc->file = path;
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         p.fail("", "objects", "expected an array of objects");
+    if (std::string problem = formatProblem(j); !problem.empty()) p.fail("", "format", problem);
     for (auto& [key, v] : j.items())
-        if (key != "objects" && key != "name") p.fail("", key, "unknown key");
+        if (key != "objects" && key != "name" && key != "format") p.fail("", key, "unknown key");
+    std::unordered_set<std::string> names;
     for (auto& o : j["objects"]) {
         ObjectDesc d;
-        p.object(o, "", d);
-        for (auto& r : desc->roots)
-            if (r.name == d.name) p.fail(d.name, "name", "two root objects share this name");
+        p.object(o, "", d, 1, 0, false);
+        if (!names.insert(d.name).second)
+            p.fail(d.name, "name", "two root objects share this name");
         desc->roots.push_back(std::move(d));
     }
     return *scenes_.emplace(std::string(name), std::move(desc)).first->second;
+}
+
+std::string SceneLibrary::templateFile(std::string_view name) const {
+    return dir_ + "/templates/" + std::string(name) + ".json";
+}
+
+bool SceneLibrary::hasTemplate(std::string_view name) {
+    if (templates_.count(name)) return true;
+    if (!assetNameProblem(name).empty()) return false;
+    std::string path = templateFile(name);
+    std::error_code ec;
+    return fs::exists(path, ec) && staysInside(dir_ + "/templates", path);
+}
+
+const SceneLibrary::Template& SceneLibrary::loadTemplate(std::string_view name, int depth) {
+    if (auto it = templates_.find(name); it != templates_.end()) return *it->second;
+    if (std::string problem = assetNameProblem(name); !problem.empty())
+        throw SceneError("template name " + inQuotes(name) + ": " + problem);
+    if (!hasTemplate(name)) throw SceneError("no template " + inQuotes(name));
+    std::string path = templateFile(name);
+    if (std::find(loadingTemplates_.begin(), loadingTemplates_.end(), name) !=
+        loadingTemplates_.end())
+        throw SceneError(printable(path) + ": the template contains itself");
+    loadingTemplates_.emplace_back(name);
+    struct Done {
+        std::vector<std::string>& v;
+        ~Done() { v.pop_back(); }
+    } done{loadingTemplates_};
+    size_t bytes = 0;
+    json j = readJson(path, &bytes);
+    layers();
+    Parser p{*this, fileName(path), depth - 1, &j};
+    p.bytes = bytes;
+    if (!j.is_object()) p.fail("", "", std::string("expected an object, got ") + jsonKindName(j));
+    if (std::string problem = formatProblem(j); !problem.empty()) p.fail("", "format", problem);
+    auto t = std::make_unique<Template>();
+    t->desc.name = std::string(name); // unless the file names it
+    p.object(j, "", t->desc, depth, 0, false);
+    if (!j.contains("name")) t->desc.name = std::string(name);
+    t->desc.templateRoot = true;
+    t->objects = p.objects;
+    t->bytes = p.bytes;
+    t->depth = p.deepest - (depth - 1);
+    return *templates_.emplace(std::string(name), std::move(t)).first->second;
+}
+
+const ObjectDesc& SceneLibrary::templ(std::string_view name) {
+    return loadTemplate(name, 1).desc;
 }
 
 StagedObjects SceneLibrary::stageScene(std::string_view name) {
@@ -237,33 +430,6 @@ StagedObjects SceneLibrary::stageScene(std::string_view name) {
 
 StagedObjects SceneLibrary::stageTemplate(std::string_view name) {
     return SceneLoader::templ(templ(name));
-}
-
-bool SceneLibrary::hasTemplate(std::string_view name) {
-    if (templates_.count(name)) return true;
-    return fs::exists(dir_ + "/templates/" + std::string(name) + ".json");
-}
-
-const ObjectDesc& SceneLibrary::templ(std::string_view name) {
-    if (auto it = templates_.find(name); it != templates_.end()) return *it->second;
-    std::string path = dir_ + "/templates/" + std::string(name) + ".json";
-    if (!fs::exists(path)) throw SceneError("no template \"" + std::string(name) + "\"");
-    if (std::find(loadingTemplates_.begin(), loadingTemplates_.end(), name) !=
-        loadingTemplates_.end())
-        throw SceneError(path + ": the template contains itself");
-    loadingTemplates_.emplace_back(name);
-    struct Done {
-        std::vector<std::string>& v;
-        ~Done() { v.pop_back(); }
-    } done{loadingTemplates_};
-    json j = readJson(path);
-    auto layers = readLayers(dir_);
-    Parser p{path, layers, *this};
-    auto d = std::make_unique<ObjectDesc>();
-    if (!j.contains("name")) j["name"] = std::string(name);
-    p.object(j, "", *d);
-    d->templateRoot = true;
-    return *templates_.emplace(std::string(name), std::move(d)).first->second;
 }
 
 } // namespace lh

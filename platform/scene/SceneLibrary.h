@@ -2,6 +2,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,8 @@ struct SceneDesc;
 struct ObjectDesc;
 
 // The scenes of the build list and the templates, read from the assets folder and kept parsed.
+// A scene object may name a template and override the template's fields and add to it; files
+// stay within the limits of SceneLimits.h.
 class SceneLibrary : public SceneSource {
   public:
     // Reads <assetsDir>/build.json; throws SceneError.
@@ -26,7 +30,8 @@ class SceneLibrary : public SceneSource {
     const std::string& assetsDir() const override { return dir_; }
     const std::vector<std::string>& buildList() const override { return build_; }
     int buildIndex(std::string_view name) const override;
-    // Adds a scene file outside the build list (appended to it); returns its scene name.
+    // Adds a scene file outside the build list (appended to it); returns its scene name. The
+    // file may be anywhere; the templates it names come from the assets folder.
     std::string addSceneFile(const std::string& path);
 
     // Parsed scene by name; throws SceneError.
@@ -38,12 +43,24 @@ class SceneLibrary : public SceneSource {
     StagedObjects stageTemplate(std::string_view name) override;
 
   private:
+    struct Template;
+    struct Parser;
+    using LayerNames = std::map<std::string, int, std::less<>>;
+
+    // `depth`: the level its root takes, counted from the scene's roots (1).
+    const Template& loadTemplate(std::string_view name, int depth);
+    std::string templateFile(std::string_view name) const;
+    const LayerNames& layers();
+    const std::string* fileName(const std::string& path);
+
     std::string dir_;
     std::vector<std::string> build_;
     std::map<std::string, std::string, std::less<>> files_;
     std::map<std::string, std::unique_ptr<SceneDesc>, std::less<>> scenes_;
-    std::map<std::string, std::unique_ptr<ObjectDesc>, std::less<>> templates_;
+    std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
     std::vector<std::string> loadingTemplates_; // to refuse a template that contains itself
+    std::set<std::string> fileNames_;           // the files descriptions point at
+    std::optional<LayerNames> layers_;
 };
 
 } // namespace lh

@@ -1,0 +1,31 @@
+#include "platform/scene/AssetPath.h"
+
+#include <filesystem>
+
+namespace lh {
+
+namespace fs = std::filesystem;
+
+std::string assetNameProblem(std::string_view name) {
+    if (name.empty()) return "an empty name";
+    if (name.size() > 200) return "a name longer than 200 characters";
+    if (name.front() == '.') return "a name cannot start with \".\"";
+    for (char c : name) {
+        if (c == '/' || c == '\\') return "a name cannot contain a folder part";
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return "a name cannot contain a control character";
+    }
+    return {};
+}
+
+bool staysInside(const std::string& folder, const std::string& file) {
+    std::error_code ec;
+    fs::path f = fs::weakly_canonical(file, ec);
+    if (ec) return false;
+    fs::path d = fs::weakly_canonical(folder, ec);
+    if (ec) return false;
+    auto [di, fi] = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
+    return di == d.end() && fi != f.end();
+}
+
+} // namespace lh
