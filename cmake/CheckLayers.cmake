@@ -27,14 +27,21 @@ set(LAYER_NAME_app "app/")
 # Folders no layer includes from.
 set(OUTSIDE_FOLDERS tests bench fuzz tools)
 
-# Bullet, SQLite and the JSON library, and the layers that may include them.
+# The backends (Bullet, SQLite, the JSON library, and SDL, OpenGL and Dear ImGui for the window),
+# and the layers that may include them.
 set(BACKEND_HEADERS
     "^(bullet|Bullet[A-Za-z0-9]*|LinearMath)/"
     "^bt[A-Z][A-Za-z0-9]*\\.h$"
     "^sqlite3(ext)?\\.h$"
-    "^nlohmann/")
+    "^nlohmann/"
+    "^SDL2?/"
+    "^SDL[A-Za-z0-9_]*\\.h$"
+    "^(GL|GLES[0-9]*|EGL|KHR)/"
+    "^(imgui|imgui_impl_[a-z0-9]+|imgui_internal|imstb_[a-z]+)\\.h$"
+    "^imgui/")
 set(BACKEND_LAYERS platform app)
-set(BACKEND_RULE "only platform/ and app/ include Bullet, SQLite or JSON headers")
+string(CONCAT BACKEND_RULE "only platform/ and app/ include backend headers "
+                           "(Bullet, SQLite, JSON, SDL, OpenGL, Dear ImGui)")
 
 # Inside platform/, bottom up: math/ and core/ know no file format, no backend and no server.
 set(PLATFORM_BASES math core)

@@ -19,7 +19,8 @@ if(EXISTS "${stamp}")
     string(APPEND problems "a failed check wrote its stamp, so the next build would skip it\n")
 endif()
 
-set(backend "only platform/ and app/ include Bullet, SQLite or JSON headers")
+string(CONCAT backend "only platform/ and app/ include backend headers "
+                      "(Bullet, SQLite, JSON, SDL, OpenGL, Dear ImGui)")
 set(kit "the kit (character/, camera/, vehicle/, props/, input_hud/)")
 set(game "the game (game_flow/, level_play/)")
 set(expected
@@ -28,6 +29,9 @@ set(expected
     "platform/store/Db.h:5: includes \"game_flow/Menu.h\": platform/ does not include ${game}"
     "input_hud/Pad.h:4: includes \"level_play/Run.h\": ${kit} does not include ${game}"
     "input_hud/Pad.h:6: includes <BulletCollision/btGhostObject.h>: ${backend}"
+    "camera/Follow.h:3: includes <SDL2/SDL.h>: ${backend}"
+    "camera/Follow.h:4: includes <GL/gl.h>: ${backend}"
+    "camera/Follow.h:5: includes \"imgui.h\": ${backend}"
     "game_flow/Menu.h:5: includes \"app/Main.h\": ${game} does not include app/"
     "game_flow/Menu.h:6: includes \"platform/core/Clock.h\": it brings in <btBulletDynamicsCommon.h> (platform/physics/Body.h:3), and ${backend}"
     "game_flow/Menu.h:8: includes <nlohmann/json.hpp>: ${backend}"
@@ -36,7 +40,7 @@ set(expected
     "level_play/Helper.h:7: includes <sqlite3.h>: ${backend}"
     "level_play/Run.h:5: includes \"../app/Main.h\": ${game} does not include app/"
     "level_play/Run.h:6: includes \"tests/support/Thing.h\": no library includes tests/, bench/, fuzz/ or tools/"
-    "13 include(s) break the library layers")
+    "16 include(s) break the library layers")
 foreach(line IN LISTS expected)
     string(FIND "${report}" "${line}" at)
     if(at LESS 0)
@@ -54,6 +58,7 @@ set(allowed
     "platform/physics/Body.h:"
     "platform/store/Db.h:3:"
     "input_hud/Pad.h:3:"
+    "camera/Follow.h:6:"
     "game_flow/Menu.h:3:"
     "game_flow/Menu.h:4:"
     "level_play/Run.h:3:"
