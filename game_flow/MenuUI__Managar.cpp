@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "game_flow/ProgressKeys.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -19,10 +20,11 @@ namespace {
 struct Offer {
     int truck;
     int price;
-    const char* key;
+    const StoreKey* key;
     const char* priceText;
 };
-constexpr Offer kOffers[] = {{2, 500, "Truck1", "500$"}, {3, 1500, "Truck2", "1500$"}};
+constexpr Offer kOffers[] = {{2, 500, &progress::Truck1, "500$"},
+                             {3, 1500, &progress::Truck2, "1500$"}};
 
 const Offer* offerFor(int truck) {
     for (const Offer& o : kOffers)
@@ -85,7 +87,7 @@ void MenuUI__Managar::update() {
     AudioListener::volume = SFX;
     for (size_t i = 0; i < size_t(kCoinLabels) && i < EarningCoins.size(); ++i)
         if (Text* label = EarningCoins[i].get())
-            label->text = "  " + std::to_string(Settings::getInt("Coin"));
+            label->text = "  " + std::to_string(Settings::get(progress::Coin));
 }
 
 void MenuUI__Managar::updatevolume(float volume) {
@@ -216,7 +218,7 @@ void MenuUI__Managar::showTruck(int n) {
         Truck_Price->text = " FREE ";
         showPriceTag(false);
         showDoneButton(true);
-    } else if (Settings::getInt(offer->key) == 1) {
+    } else if (Settings::get(*offer->key) == 1) {
         Truck_Price->text = "";
         showPriceTag(false);
         showDoneButton(true);
@@ -231,17 +233,17 @@ void MenuUI__Managar::showTruck(int n) {
 void MenuUI__Managar::Purchased_Method() {
     const Offer* offer = offerFor(BranticTruck_No);
     if (!offer) return;
-    if (Settings::getInt("Coin") < offer->price) {
+    const int32_t coins = Settings::get(progress::Coin);
+    if (coins < offer->price) {
         startRoutine(NotEnoughLoad());
         return;
     }
+    // One commit: a kill between two would leave the coins spent and the truck not bought. When
+    // it is not saved (logged) the truck stays for sale.
+    if (!Settings::setMany({{progress::Coin, coins - offer->price}, {*offer->key, 1}})) return;
     Truck_Price->text = "";
     showPriceTag(false);
-    Settings::setInt("Coin", Settings::getInt("Coin") - offer->price);
-    // Truck 2's key is written before its buttons change, truck 3's after.
-    if (offer->truck == 2) Settings::setInt(offer->key, 1);
     showDoneButton(true);
-    if (offer->truck == 3) Settings::setInt(offer->key, 1);
     startRoutine(successLoad());
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game_flow/ProgressKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/store/Settings.h"
@@ -11,7 +12,7 @@
 namespace lh {
 
 void Unlock_Script::start() {
-    unlock(Settings::getInt("levels"));
+    unlock(Settings::get(progress::levels));
 }
 
 void Unlock_Script::unlock(int a) {

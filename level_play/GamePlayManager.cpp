@@ -1,6 +1,11 @@
 #include "level_play/GamePlayManager.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "game_flow/MenuUI__Managar.h"
+#include "game_flow/ProgressKeys.h"
 #include "input_hud/ButtonVirtual.h"
 #include "level_play/Truck_Collision.h"
 #include "level_play/Truck_Loader.h"
@@ -60,6 +65,14 @@ void GamePlayManager::reflect(TypeBuilder<GamePlayManager>& b) {
 }
 
 namespace {
+constexpr int32_t kReward = 200;
+
+// Stored values and level numbers may be anything a seeded store or an option holds; a sum past
+// the int32 range stays at its end.
+int32_t saturatingAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+}
+
 SceneObject& truckPlayer() {
     return *Truck_Collision::Instance->TruckPlayer;
 }
@@ -82,7 +95,7 @@ void GamePlayManager::start() {
     engine().time.targetFrameRate = 0;
     Instance = this;
     engine().time.timeScale = 1;
-    Settings::setInt("control", 0);
+    Settings::set(progress::control, 0);
     DrivingControls::setScheme(DrivingScheme::Buttons);
     musicVolume = 0.3f;
     RUN_Button->getComponent<ButtonVirtual>()->IsPressed = true;
@@ -160,22 +173,27 @@ void GamePlayManager::LevelFail________() {
 void GamePlayManager::LevelComplete_______() {
     musicVolume = 0;
     Complete_UI->setActive(true);
-    Settings::setInt("Coin", Settings::getInt("Coin") + 200);
-    if (MenuUI__Managar::Mode_No != 1) return;
-    Log::info("Mode " + std::to_string(MenuUI__Managar::Mode_No));
-    int next = MenuUI__Managar::level_No + 1;
-    if (Settings::getInt("levels") < next && Settings::getInt("levels") <= 9)
-        Settings::setInt("levels", next);
+    // The reward and the unlocked level are one commit: a kill between two would pay the level
+    // and leave the next one locked.
+    std::vector<StoreValue> saved = {
+        {progress::Coin, saturatingAdd(Settings::get(progress::Coin), kReward)}};
+    if (MenuUI__Managar::Mode_No == 1) {
+        Log::info("Mode " + std::to_string(MenuUI__Managar::Mode_No));
+        const int32_t next = saturatingAdd(MenuUI__Managar::level_No, 1);
+        const int32_t unlocked = Settings::get(progress::levels);
+        if (unlocked < next && unlocked <= 9) saved.push_back({progress::levels, next});
+    }
+    Settings::setMany(saved);
 }
 
 void GamePlayManager::ChangeControl() {
-    int control = Settings::getInt("control");
+    int control = Settings::get(progress::control);
     if (control == 0) {
         Log::info("Switch Control");
-        Settings::setInt("control", 1);
+        Settings::set(progress::control, 1);
         DrivingControls::setScheme(DrivingScheme::SteeringWheel);
     } else if (control == 1) {
-        Settings::setInt("control", 0);
+        Settings::set(progress::control, 0);
         DrivingControls::setScheme(DrivingScheme::Buttons);
     }
 }

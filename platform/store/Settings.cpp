@@ -1,6 +1,7 @@
 #include "platform/store/Settings.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Printable.h"
 #include "platform/store/SettingsStore.h"
 
 namespace lh {
@@ -12,19 +13,27 @@ std::shared_ptr<SettingsStore>& current() {
 }
 } // namespace
 
-int32_t Settings::getInt(std::string_view key) {
-    return current() ? current()->getInt(key) : 0;
+int32_t Settings::get(const StoreKey& key) {
+    return current() ? current()->find(key.name).value_or(key.fallback) : key.fallback;
 }
 
-void Settings::setInt(std::string_view key, int32_t value) {
-    if (current())
-        current()->setInt(key, value);
-    else
-        Log::error("no settings store is open: \"" + std::string(key) + "\" is not saved");
+bool Settings::has(const StoreKey& key) {
+    return current() && current()->hasKey(key.name);
 }
 
-bool Settings::hasKey(std::string_view key) {
-    return current() && current()->hasKey(key);
+bool Settings::setMany(const std::vector<StoreValue>& values) {
+    if (!current()) {
+        std::string names;
+        for (const StoreValue& v : values)
+            names += (names.empty() ? "\"" : ", \"") + printable(v.key.name) + "\"";
+        Log::error("no settings store is open: " + names + " not saved");
+        return false;
+    }
+    std::vector<SettingsStore::Entry> entries;
+    entries.reserve(values.size());
+    for (const StoreValue& v : values)
+        entries.emplace_back(v.key.name, v.value);
+    return current()->setMany(entries);
 }
 
 void Settings::use(std::shared_ptr<SettingsStore> store) {

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/Printable.h"
 
 namespace lh {
 
@@ -89,7 +90,7 @@ int32_t clampToInt32(sqlite3_int64 v) {
 }
 
 std::string quoted(std::string_view key) {
-    return "\"" + std::string(key) + "\"";
+    return "\"" + printable(key) + "\"";
 }
 
 // Creates the missing folders above path, private to the user as the XDG layout asks.
@@ -160,6 +161,12 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         throw StoreError(path_ + ": cannot open the settings store: the folder " + folder +
                          " is not writable (" + std::strerror(errno) + ")");
+    // Before the file is looked at: two programs on one store would each write from their own
+    // copy of the values, and the later write would undo the other's.
+    lock_.emplace(path_);
+    // Reading a database in WAL mode makes its log and index files; a refused file must be left
+    // as it was found.
+    const bool hadLog = exists(path_ + "-wal"), hadIndex = exists(path_ + "-shm");
 
     try {
         // A second round covers another process replacing the file while we looked at it.
@@ -180,6 +187,11 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
         }
     } catch (...) {
         close();
+        struct stat log;
+        if (!hadLog && ::stat((path_ + "-wal").c_str(), &log) == 0 && log.st_size == 0)
+            ::unlink((path_ + "-wal").c_str());
+        if (!hadIndex) ::unlink((path_ + "-shm").c_str());
+        lock_.reset();
         throw;
     }
 }
@@ -189,12 +201,11 @@ SettingsStore::~SettingsStore() {
 }
 
 void SettingsStore::close() {
-    for (sqlite3_stmt** s : {&get_, &set_, &has_}) {
-        sqlite3_finalize(*s);
-        *s = nullptr;
-    }
+    sqlite3_finalize(set_);
+    set_ = nullptr;
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    values_.clear();
 }
 
 bool SettingsStore::tryOpen(std::string& why) {
@@ -208,11 +219,11 @@ bool SettingsStore::tryOpen(std::string& why) {
     if (sqlite3_db_readonly(db_, "main") == 1) throw cannot("the file is read-only");
     sqlite3_busy_timeout(db_, kBusyMs);
     // Closing normally copies the log into the file and deletes it: until the file is known to be
-    // good, that would alter the bytes we may have to move aside.
+    // good, that would alter the bytes we may have to move aside or leave alone.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-    // Only damage is a reason to move the file aside; anything else (locked, I/O) throws and
-    // leaves the file alone.
+    // Only damage is a reason to move the file aside; anything else (I/O, someone else's
+    // database) throws and leaves the file alone.
     auto step = [&](const char* sql, std::string* first = nullptr) {
         int rc = run(db_, sql, first);
         if (rc == SQLITE_OK) return true;
@@ -228,56 +239,74 @@ bool SettingsStore::tryOpen(std::string& why) {
         return false;
     }
 
-    // The shape is checked before anything is written, so a file moved aside keeps its bytes.
-    auto shapeOk = [&] {
-        std::string ok;
+    // Everything is looked at before anything is written. sqlite's own objects (the key's index,
+    // statistics a player's ANALYZE left) do not count.
+    std::string objects;
+    if (!step("SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+              &objects))
+        return false;
+    const bool fresh = objects == "0";
+    if (!fresh) {
+        std::string ours;
         if (!step("SELECT count(*) = 2"
                   " AND sum(name = 'key' COLLATE NOCASE AND upper(type) = 'TEXT' AND pk = 1) = 1"
                   " AND sum(name = 'value' COLLATE NOCASE AND upper(type) = 'INTEGER'"
                   "         AND \"notnull\" = 1 AND pk = 0) = 1"
+                  " AND (SELECT count(*) FROM sqlite_master"
+                  "      WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\') = 1"
                   " AND (SELECT type FROM sqlite_master WHERE name = 'settings' COLLATE NOCASE)"
                   "     = 'table'"
                   " FROM pragma_table_info('settings')",
-                  &ok))
+                  &ours))
             return false;
-        if (ok == "1") return true;
-        std::string sql;
-        if (!step("SELECT sql FROM sqlite_master WHERE name = 'settings' COLLATE NOCASE", &sql))
-            return false;
-        why = "its settings table has the wrong shape: " + sql;
-        return false;
-    };
-    std::string tables;
-    if (!step("SELECT count(*) FROM sqlite_master WHERE name = 'settings' COLLATE NOCASE", &tables))
-        return false;
-    const bool fresh = tables == "0";
-    if (!fresh && !shapeOk()) return false;
+        if (ours != "1") {
+            std::string names;
+            if (!step("SELECT group_concat(type || ' ' || name, ', ') FROM"
+                      " (SELECT type, name FROM sqlite_master"
+                      "  WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name LIMIT 6)",
+                      &names))
+                return false;
+            throw StoreError(path_ + ": not a progress store (an SQLite database holding " +
+                             printable(names) +
+                             "); it was left as it is: give the game another file");
+        }
+    }
 
-    // WAL lets the other process read while one writes. synchronous=FULL syncs the log on every
-    // commit, so a set survives a crash or power cut once it returns (NORMAL would only survive
-    // the process dying).
+    // WAL lets a player read with the sqlite3 command while the game runs. synchronous=FULL syncs
+    // the log on every commit, so a write survives a crash or power cut once it returns (NORMAL
+    // would only survive the process dying).
     std::string mode;
     if (!step("PRAGMA journal_mode=WAL", &mode)) return false;
     if (mode != "wal") Log::info("settings store " + path_ + ": journal mode " + mode);
     if (!step("PRAGMA synchronous=FULL")) return false;
-    // Another process may create the table at the same time; look again after.
     if (fresh &&
-        (!step(
-             "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)") ||
-         !shapeOk()))
+        !step("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)"))
         return false;
 
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    // The one read of the file: a read that failed later could only make a value up.
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM settings", -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = stepRetrying(s); // only the first step waits for locks; later rows read one snapshot
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
+            const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            values_[std::string(k ? k : "", sqlite3_column_bytes(s, 0))] =
+                clampToInt32(sqlite3_column_int64(s, 1));
+        }
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) {
+        if (!isCorrupt(rc)) throw cannot("reading the values: " + reason(db_));
+        why = reason(db_);
+        return false;
+    }
 
-    auto prepare = [&](const char* sql, sqlite3_stmt** s) {
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, s, nullptr) != SQLITE_OK)
-            throw cannot(reason(db_));
-    };
-    prepare("SELECT value FROM settings WHERE key = ?1", &get_);
-    prepare("INSERT INTO settings(key, value) VALUES(?1, ?2)"
-            " ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-            &set_);
-    prepare("SELECT 1 FROM settings WHERE key = ?1", &has_);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (sqlite3_prepare_v3(db_,
+                           "INSERT INTO settings(key, value) VALUES(?1, ?2)"
+                           " ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                           -1, SQLITE_PREPARE_PERSISTENT, &set_, nullptr) != SQLITE_OK)
+        throw cannot(reason(db_));
     return true;
 }
 
@@ -301,56 +330,41 @@ std::string SettingsStore::defaultPath() {
     return base + "/longhaul/progress.db";
 }
 
-int32_t SettingsStore::getInt(std::string_view key) {
-    bindKey(get_, key);
-    int rc = stepRetrying(get_);
-    int32_t value = 0;
-    if (rc == SQLITE_ROW)
-        value = clampToInt32(sqlite3_column_int64(get_, 0));
-    else if (rc != SQLITE_DONE)
-        Log::error("settings store " + path_ + ": could not read " + quoted(key) + ": " +
-                   reason(db_));
-    sqlite3_reset(get_);
-    return value;
+std::optional<int32_t> SettingsStore::find(std::string_view key) const {
+    // A null view is the empty key, as sqlite would bind it.
+    auto it = values_.find(key.data() ? key : std::string_view(""));
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
 }
 
-void SettingsStore::setInt(std::string_view key, int32_t value) {
-    bindKey(set_, key);
-    sqlite3_bind_int64(set_, 2, value);
-    int rc = stepRetrying(set_);
-    if (rc != SQLITE_DONE)
-        Log::error("settings store " + path_ + ": could not save " + quoted(key) + " = " +
-                   std::to_string(value) + ": " + reason(db_));
-    sqlite3_reset(set_);
+std::vector<std::pair<std::string, int32_t>> SettingsStore::all() const {
+    return {values_.begin(), values_.end()};
 }
 
-bool SettingsStore::hasKey(std::string_view key) {
-    bindKey(has_, key);
-    int rc = stepRetrying(has_);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        Log::error("settings store " + path_ + ": could not read " + quoted(key) + ": " +
-                   reason(db_));
-    sqlite3_reset(has_);
-    return rc == SQLITE_ROW;
-}
-
-std::vector<std::pair<std::string, int32_t>> SettingsStore::all() {
-    std::vector<std::pair<std::string, int32_t>> out;
-    sqlite3_stmt* s = nullptr;
-    int rc =
-        sqlite3_prepare_v2(db_, "SELECT key, value FROM settings ORDER BY key", -1, &s, nullptr);
-    if (rc == SQLITE_OK) {
-        rc = stepRetrying(s); // only the first step waits for locks; later rows read one snapshot
-        for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
-            const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-            out.emplace_back(std::string(k ? k : "", sqlite3_column_bytes(s, 0)),
-                             clampToInt32(sqlite3_column_int64(s, 1)));
-        }
+bool SettingsStore::setMany(const std::vector<Entry>& values) {
+    if (values.empty()) return true;
+    int rc = run(db_, "BEGIN IMMEDIATE");
+    for (size_t i = 0; rc == SQLITE_OK && i < values.size(); ++i) {
+        bindKey(set_, values[i].first);
+        sqlite3_bind_int64(set_, 2, values[i].second);
+        rc = stepRetrying(set_);
+        sqlite3_reset(set_);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
-    if (rc != SQLITE_DONE)
-        Log::error("settings store " + path_ + ": could not list the values: " + reason(db_));
-    sqlite3_finalize(s);
-    return out;
+    if (rc == SQLITE_OK) rc = run(db_, "COMMIT");
+    if (rc != SQLITE_OK) {
+        const std::string why = reason(db_);
+        if (!sqlite3_get_autocommit(db_)) run(db_, "ROLLBACK");
+        std::string what;
+        for (const auto& [key, value] : values)
+            what += (what.empty() ? "" : ", ") + quoted(key) + " = " + std::to_string(value);
+        Log::error("settings store " + path_ + ": could not save " + what + ": " + why +
+                   (values.size() > 1 ? "; none of them was saved" : ""));
+        return false;
+    }
+    for (const auto& [key, value] : values)
+        values_.insert_or_assign(std::string(key.data() ? key : std::string_view("")), value);
+    return true;
 }
 
 } // namespace lh

@@ -8,6 +8,7 @@
 
 #include "app/GameTypes.h"
 #include "game_flow/MenuUI__Managar.h"
+#include "game_flow/ProgressKeys.h"
 #include "level_play/GamePlayManager.h"
 #include "level_play/Truck_Loader.h"
 #include "platform/core/Engine.h"

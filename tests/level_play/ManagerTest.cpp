@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "input_hud/ButtonVirtual.h"
 #include "level_play/GameplayScene.h"
 #include "level_play/Level_NO_Script.h"
@@ -11,14 +13,14 @@ namespace {
 class Manager : public GameplayScene {};
 
 TEST_F(Manager, RunSetUp) {
-    Settings::setInt("control", 1);
+    Settings::set(progress::control, 1);
     DrivingControls::setScheme(DrivingScheme::SteeringWheel);
     open(5);
     engine->time.timeScale = 0.5f;
     tick();
     EXPECT_FLOAT_EQ(engine->time.timeScale, 1);
     EXPECT_EQ(engine->time.targetFrameRate, 0);
-    EXPECT_EQ(Settings::getInt("control"), 0) << "every run starts with touch buttons";
+    EXPECT_EQ(Settings::get(progress::control), 0) << "every run starts with touch buttons";
     EXPECT_EQ(DrivingControls::scheme, DrivingScheme::Buttons);
     EXPECT_FLOAT_EQ(manager().musicVolume, 0.3f);
     EXPECT_TRUE(comp<ButtonVirtual>("DriverCanvas/OnFootControls/RunButton").IsPressed);
@@ -82,20 +84,46 @@ TEST_F(Manager, CompletePaysAndUnlocksByTheRules) {
         SCOPED_TRACE(c.level);
         TearDown();
         SetUp();
-        Settings::setInt("Coin", 40);
-        if (!c.storedAbsent) Settings::setInt("levels", c.stored);
+        Settings::set(progress::Coin, 40);
+        if (!c.storedAbsent) Settings::set(progress::levels, c.stored);
         open(c.level, c.mode);
         tick(2);
         Log::clear();
         manager().LevelComplete_______();
         EXPECT_TRUE(shown("Canvas/CompleteUI"));
         EXPECT_FLOAT_EQ(manager().musicVolume, 0);
-        EXPECT_EQ(Settings::getInt("Coin"), 240);
-        EXPECT_EQ(Settings::getInt("levels"), c.expectLevels);
-        EXPECT_EQ(Settings::hasKey("levels"), !c.storedAbsent || c.mode == 1);
+        EXPECT_EQ(Settings::get(progress::Coin), 240);
+        EXPECT_EQ(Settings::get(progress::levels), c.expectLevels);
+        EXPECT_EQ(Settings::has(progress::levels), !c.storedAbsent || c.mode == 1);
         bool modeLine = !Log::lines().empty() && Log::lines().front() == "Mode 1";
         EXPECT_EQ(modeLine, c.expectModeLine);
         EXPECT_FLOAT_EQ(engine->time.timeScale, 1) << "completion does not touch time";
+    }
+}
+
+// Seeded stores and the --level option can hold any int32; a sum past the end stays there.
+TEST_F(Manager, CompletionSumsStopAtTheEndOfTheRange) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    struct Case {
+        int level;
+        int32_t coins;
+        int32_t expectCoins, expectLevels;
+    } cases[] = {
+        {kMax, 40, 240, kMax},    // the next level of the last number
+        {1, kMax - 100, kMax, 2}, // a balance near the top
+        {kMin, 40, 240, 0},       // nothing below the stored value is unlocked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        TearDown();
+        SetUp();
+        Settings::set(progress::Coin, c.coins);
+        open(c.level);
+        tick(2);
+        manager().LevelComplete_______();
+        EXPECT_EQ(Settings::get(progress::Coin), c.expectCoins);
+        EXPECT_EQ(Settings::get(progress::levels), c.expectLevels);
     }
 }
 
@@ -142,7 +170,7 @@ TEST_F(Manager, FailFreezesTimeAndRestartRestoresIt) {
     runFor(5);
     EXPECT_DOUBLE_EQ(engine->time.time, scaled) << "the run stays frozen";
     EXPECT_FALSE(shown("Canvas/DarkScreen2")) << "the intro waits too";
-    EXPECT_EQ(Settings::hasKey("Coin"), false);
+    EXPECT_EQ(Settings::has(progress::Coin), false);
     click("Canvas/FailUI/Restart");
     tick();
     EXPECT_FLOAT_EQ(engine->time.timeScale, 1);
@@ -182,10 +210,10 @@ TEST_F(Manager, ControlSchemeToggle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         DrivingControls::setScheme(DrivingScheme::Buttons);
-        Settings::setInt("control", c.stored);
+        Settings::set(progress::control, c.stored);
         Log::clear();
         manager().ChangeControl();
-        EXPECT_EQ(Settings::getInt("control"), c.after);
+        EXPECT_EQ(Settings::get(progress::control), c.after);
         EXPECT_EQ(DrivingControls::scheme, c.scheme);
         EXPECT_EQ(!Log::lines().empty() && Log::lines().back() == "Switch Control", c.logged);
     }

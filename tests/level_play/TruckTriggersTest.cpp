@@ -18,7 +18,7 @@ class TruckTriggers : public GameplayScene {
                 return *col;
         throw std::runtime_error("no box collider on " + path);
     }
-    int coins() { return Settings::getInt("Coin"); }
+    int coins() { return Settings::get(progress::Coin); }
 };
 
 TEST_F(TruckTriggers, StartRoutineHoldsTheTruckAndSetsTheCamera) {
@@ -76,7 +76,7 @@ TEST_F(TruckTriggers, FullLevelOneRun) {
     EXPECT_TRUE(shown("Canvas/CompleteUI"));
     EXPECT_FALSE(shown("EffectsFinish"));
     EXPECT_EQ(coins(), 200);
-    EXPECT_EQ(Settings::getInt("levels"), 2);
+    EXPECT_EQ(Settings::get(progress::levels), 2);
     runFor(15);
     EXPECT_EQ(coins(), 200) << "completed exactly once";
 }
@@ -134,7 +134,7 @@ TEST_F(TruckTriggers, LevelThreeLoadsTheCarAndFinishesAfterEightSeconds) {
     runFor(0.3);
     EXPECT_TRUE(shown("Canvas/CompleteUI")) << "level 3 finishes after 8 s";
     EXPECT_EQ(coins(), 200);
-    EXPECT_EQ(Settings::getInt("levels"), 4);
+    EXPECT_EQ(Settings::get(progress::levels), 4);
 }
 
 TEST_F(TruckTriggers, PropHitDuringTheParkIsFreedWithoutTouchingThePark) {

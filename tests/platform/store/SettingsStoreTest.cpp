@@ -187,41 +187,57 @@ TEST_F(SettingsStoreTest, SetSurvivesSigkillRightAfterItReturns) {
     EXPECT_EQ(store.getInt("unlocked"), 7);
 }
 
-TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
-    constexpr int kKeys = 150;
-    auto writer = [&](int id) {
-        return [&, id] {
-            SettingsStore store(path_);
-            for (int i = 0; i < kKeys; ++i) {
-                store.setInt("p" + std::to_string(id) + "-" + std::to_string(i), i * 10 + id);
-                store.setInt("shared", id);
-                if (store.getInt("p" + std::to_string(id) + "-" + std::to_string(i)) != i * 10 + id)
-                    return 3;
-            }
-            return Log::lines().empty() ? 0 : 2;
-        };
+// A second program on the store would write from its own copy of the values and undo the
+// first's writes: it is refused while the first holds the store, in this process or another.
+TEST_F(SettingsStoreTest, ASecondProgramIsRefusedWhileTheFirstHoldsTheStore) {
+    auto refused = [&] {
+        try {
+            SettingsStore second(path_);
+        } catch (const StoreError& e) {
+            const std::string m = e.what();
+            if (m.find(path_.string()) == std::string::npos) return 3;
+            if (m.find("in use by another program (process " + std::to_string(getppid()) + ")") ==
+                std::string::npos)
+                return 4;
+            return m.find('\n') == std::string::npos ? 0 : 5;
+        }
+        return 2;
     };
-    // Both start on a missing file, so creating it races too.
-    pid_t a = fork();
-    if (a == 0) _exit(writer(0)());
-    pid_t b = fork();
-    if (b == 0) _exit(writer(1)());
-    int sa = 0, sb = 0;
-    waitpid(a, &sa, 0);
-    waitpid(b, &sb, 0);
-    EXPECT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0) << sa;
-    EXPECT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0) << sb;
-
     {
-        RawDb raw(path_);
-        EXPECT_EQ(raw.query("PRAGMA integrity_check"), "ok");
+        SettingsStore first(path_);
+        first.setInt("coins", 5);
+        const std::string before = readBytes(path_);
+        int status = inChild(refused);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_THROW(SettingsStore again(path_), StoreError) << "the same process twice";
+        EXPECT_TRUE(readBytes(path_) == before) << "the refused program wrote";
+        EXPECT_EQ(first.getInt("coins"), 5);
+        EXPECT_TRUE(first.setInt("coins", 6)) << "the first keeps the store";
     }
-    SettingsStore store(path_);
-    for (int id = 0; id < 2; ++id)
-        for (int i = 0; i < kKeys; ++i)
-            ASSERT_EQ(store.getInt("p" + std::to_string(id) + "-" + std::to_string(i)), i * 10 + id)
-                << id << " " << i;
-    EXPECT_EQ(store.all().size(), 2u * kKeys + 1);
+
+    // A program killed while it holds the store leaves no lock behind.
+    int pipeFd[2];
+    ASSERT_EQ(pipe(pipeFd), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        try {
+            SettingsStore store(path_);
+            store.setInt("coins", 7);
+            [[maybe_unused]] ssize_t n = write(pipeFd[1], "x", 1);
+            pause();
+        } catch (...) {
+        }
+        _exit(1);
+    }
+    close(pipeFd[1]);
+    char c = 0;
+    ASSERT_EQ(read(pipeFd[0], &c, 1), 1) << "the holder did not open the store";
+    close(pipeFd[0]);
+    EXPECT_THROW(SettingsStore busy(path_), StoreError);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    SettingsStore after(path_);
+    EXPECT_EQ(after.getInt("coins"), 7);
 }
 
 // A real store file of several pages, cut in half.
@@ -297,18 +313,30 @@ TEST_F(SettingsStoreTest, RepeatedCorruptionKeepsEveryCopy) {
     EXPECT_NE(readBytes(aside[0]), readBytes(aside[1]));
 }
 
-TEST_F(SettingsStoreTest, ExistingDatabaseIsKeptOrMovedByTheShapeOfItsTable) {
-    static constexpr const char* kOtherTable =
-        "CREATE TABLE scores(x); INSERT INTO scores VALUES(1)";
+// Someone else's database is not damage: it is refused and left as it is, byte for byte.
+TEST_F(SettingsStoreTest, ExistingDatabaseIsKeptOnlyWhenItIsAProgressStore) {
+    static constexpr const char* kStore =
+        "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+        "INSERT INTO settings VALUES('coins', 1);";
     struct Case {
         const char* name;
-        const char* schema;
+        std::string schema;
         bool kept;
     };
     const Case cases[] = {
-        {"no settings table", kOtherTable, true},
+        {"empty file", "", true},
+        {"database without tables", "PRAGMA user_version = 3", true},
+        {"the store", kStore, true},
         {"lower-case types", "CREATE TABLE settings(key text primary key, value integer not null)",
          true},
+        {"statistics of ANALYZE", std::string(kStore) + "ANALYZE", true},
+        {"other table", "CREATE TABLE scores(x); INSERT INTO scores VALUES(1)", false},
+        {"other table in WAL mode",
+         "PRAGMA journal_mode=WAL; CREATE TABLE scores(x); INSERT INTO scores VALUES(1)", false},
+        {"store and another table", std::string(kStore) + "CREATE TABLE scores(x)", false},
+        {"store and a trigger",
+         std::string(kStore) + "CREATE TRIGGER t AFTER INSERT ON settings BEGIN SELECT 1; END",
+         false},
         {"nullable value", "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER)", false},
         {"other columns", "CREATE TABLE settings(k, v)", false},
         {"extra column",
@@ -323,28 +351,37 @@ TEST_F(SettingsStoreTest, ExistingDatabaseIsKeptOrMovedByTheShapeOfItsTable) {
         const fs::path sub = dir_ / c.name;
         fs::create_directory(sub);
         const fs::path path = sub / "progress.db";
-        RawDb(path).exec(c.schema);
+        if (c.schema.empty())
+            writeBytes(path, "");
+        else
+            RawDb(path).exec(c.schema);
+        const auto filesBefore = std::distance(fs::directory_iterator(sub), {});
         const std::string original = readBytes(path);
         Log::clear();
 
-        {
-            SettingsStore store(path);
-            store.setInt("coins", 2);
-            EXPECT_EQ(store.getInt("coins"), 2);
-        }
-        const auto aside = asideFiles(path);
         if (c.kept) {
-            EXPECT_TRUE(Log::lines().empty());
-            EXPECT_TRUE(aside.empty());
-            EXPECT_EQ(RawDb(path).query("SELECT value FROM settings"), "2");
-            if (c.schema == kOtherTable) {
-                EXPECT_EQ(RawDb(path).query("SELECT x FROM scores"), "1");
+            {
+                SettingsStore store(path);
+                store.setInt("coins", 2);
             }
+            EXPECT_TRUE(Log::lines().empty());
+            EXPECT_EQ(RawDb(path).query("SELECT value FROM settings"), "2");
         } else {
-            EXPECT_EQ(errorsMentioning("wrong shape"), 1u);
-            ASSERT_EQ(aside.size(), 1u);
-            EXPECT_TRUE(readBytes(aside[0]) == original) << "bytes changed";
+            try {
+                SettingsStore store(path);
+                ADD_FAILURE() << "opened";
+            } catch (const StoreError& e) {
+                const std::string m = e.what();
+                EXPECT_NE(m.find(path.string() + ": not a progress store"), std::string::npos) << m;
+                EXPECT_EQ(m.find('\n'), std::string::npos) << m;
+            }
+            EXPECT_TRUE(readBytes(path) == original) << "bytes changed";
+            EXPECT_TRUE(Log::lines().empty());
+            // Nothing new beside it but the game's own lock file.
+            EXPECT_EQ(std::distance(fs::directory_iterator(sub), {}), filesBefore + 1);
+            EXPECT_TRUE(fs::exists(path.string() + ".lock"));
         }
+        EXPECT_TRUE(asideFiles(path).empty());
     }
 }
 
