@@ -9,12 +9,12 @@ namespace fs = std::filesystem;
 std::string assetNameProblem(std::string_view name) {
     if (name.empty()) return "an empty name";
     if (name.size() > 200) return "a name longer than 200 characters";
-    if (name.front() == '.') return "a name cannot start with \".\"";
     for (char c : name) {
         if (c == '/' || c == '\\') return "a name cannot contain a folder part";
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return "a name cannot contain a control character";
     }
+    if (name.front() == '.') return "a name cannot start with \".\"";
     return {};
 }
 

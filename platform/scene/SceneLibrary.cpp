@@ -118,11 +118,14 @@ struct SceneLibrary::Parser {
             if (t != j.end()) {
                 if (!t->is_string()) fail(parentPath, "template", "expected a template name");
                 const std::string& tname = t->get_ref<const std::string&>();
-                if (std::string problem = assetNameProblem(tname); !problem.empty())
-                    fail(parentPath, "template",
-                         "template name " + inQuotes(tname) + ": " + problem);
-                if (!lib.hasTemplate(tname))
-                    fail(parentPath, "template", "no template " + inQuotes(tname));
+                if (std::string problem = lib.templateProblem(tname); !problem.empty()) {
+                    auto n = j.find("name");
+                    std::string at = n == j.end() || !n->is_string() ? parentPath
+                                     : parentPath.empty()
+                                         ? n->get<std::string>()
+                                         : parentPath + "/" + n->get<std::string>();
+                    fail(at, "template", problem);
+                }
                 grow(parentPath, 0, 0, level); // before the template's own levels load
                 const Template& tp = lib.loadTemplate(tname, level);
                 grow(parentPath, tp.objects, tp.bytes, level - 1 + tp.depth);
@@ -380,19 +383,25 @@ std::string SceneLibrary::templateFile(std::string_view name) const {
     return dir_ + "/templates/" + std::string(name) + ".json";
 }
 
-bool SceneLibrary::hasTemplate(std::string_view name) {
-    if (templates_.count(name)) return true;
-    if (!assetNameProblem(name).empty()) return false;
+std::string SceneLibrary::templateProblem(std::string_view name) const {
+    if (templates_.count(name)) return {};
+    if (std::string problem = assetNameProblem(name); !problem.empty())
+        return "template name " + inQuotes(name) + ": " + problem;
     std::string path = templateFile(name);
     std::error_code ec;
-    return fs::exists(path, ec) && staysInside(dir_ + "/templates", path);
+    if (!fs::exists(path, ec)) return "no template " + inQuotes(name);
+    if (!staysInside(dir_ + "/templates", path))
+        return "template " + inQuotes(name) + " leads out of the templates folder";
+    return {};
+}
+
+bool SceneLibrary::hasTemplate(std::string_view name) {
+    return templateProblem(name).empty();
 }
 
 const SceneLibrary::Template& SceneLibrary::loadTemplate(std::string_view name, int depth) {
     if (auto it = templates_.find(name); it != templates_.end()) return *it->second;
-    if (std::string problem = assetNameProblem(name); !problem.empty())
-        throw SceneError("template name " + inQuotes(name) + ": " + problem);
-    if (!hasTemplate(name)) throw SceneError("no template " + inQuotes(name));
+    if (std::string problem = templateProblem(name); !problem.empty()) throw SceneError(problem);
     std::string path = templateFile(name);
     if (std::find(loadingTemplates_.begin(), loadingTemplates_.end(), name) !=
         loadingTemplates_.end())

@@ -50,6 +50,7 @@ class SceneLibrary : public SceneSource {
     // `depth`: the level its root takes, counted from the scene's roots (1).
     const Template& loadTemplate(std::string_view name, int depth);
     std::string templateFile(std::string_view name) const;
+    std::string templateProblem(std::string_view name) const; // empty when it can be loaded
     const LayerNames& layers();
     const std::string* fileName(const std::string& path);
 
