@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLONGHAUL_TESTS=OFF -DLONGHAUL_BENCH=OFF
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLONGHAUL_TESTS=OFF -DLONGHAUL_BENCH=OFF \
+    -DLONGHAUL_WERROR=OFF
 exec build/longhaul "$@"
