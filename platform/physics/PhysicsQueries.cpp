@@ -64,6 +64,7 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
                                     : r.m_collisionObject->getWorldTransform().getBasis() *
                                           r.m_hitNormalLocal;
         best.collider = c;
+        best.object = r.m_collisionObject;
         return r.m_hitFraction;
     }
 };
@@ -210,8 +211,7 @@ struct BroadRay : btBroadphaseRayCallback {
 
 void rayTest(const WorldRec& w, const btVector3& from, const btVector3& to,
              btCollisionWorld::RayResultCallback& cb) {
-    BroadRay ray(cb, from, to);
-    w.broadphase->rayTest(from, to, ray);
+    broadphaseRay(*w.broadphase, from, to, cb);
 }
 
 void checkRay(Vec3 direction, float maxDistance) {
@@ -221,6 +221,12 @@ void checkRay(Vec3 direction, float maxDistance) {
 }
 
 } // namespace
+
+void broadphaseRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
+                   btCollisionWorld::RayResultCallback& cb) {
+    BroadRay ray(cb, from, to);
+    broadphase.rayTest(from, to, ray);
+}
 
 RayQueryHit closestRay(const WorldRec& w, const btVector3& from, const btVector3& to,
                        const QueryFilter& f) {

@@ -490,6 +490,10 @@ void PhysicsServer::resetWorld(WorldId id, const WorldDesc& desc) {
     w.reset(desc);
 }
 
+btDiscreteDynamicsWorld& PhysicsServer::bulletWorld(WorldId w) const {
+    return *impl_->world(w).dyn;
+}
+
 bool PhysicsServer::isValid(WorldId w) const {
     return impl_->worlds.get(w) != nullptr;
 }

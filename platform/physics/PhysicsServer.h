@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+class btDiscreteDynamicsWorld;
+
 namespace lh::physics {
 
 struct WorldDesc {
@@ -280,6 +282,9 @@ class PhysicsServer {
     float motorTorque(WheelId wh) const;
     float brakeTorque(WheelId wh) const;
     const WheelState& wheelState(WheelId wh) const;
+
+    // The Bullet world behind a world, for benchmarks that compare with raw Bullet.
+    btDiscreteDynamicsWorld& bulletWorld(WorldId w) const;
 
     struct Impl;
 

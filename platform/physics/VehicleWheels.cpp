@@ -53,18 +53,33 @@ void updatePose(WheelRec& wh, const Pose& bodyPose) {
                      (bodyPose.rotation * steer * spin).normalized()};
 }
 
-void prepareVehicle(WorldRec& w, BodyRec& b, btScalar h) {
-    WheelConstraint& con = *b.wheelConstraint;
+// The server's world: its ray queries and its awake list.
+struct ServerGround final : WheelGround {
+    const WorldRec& w;
+    QueryFilter filter;
+    ServerGround(const WorldRec& world, BodyId chassis) : w(world) { filter.ignoreBody = chassis; }
+    RayQueryHit cast(const btVector3& from, const btVector3& to, uint32_t layerMask) override {
+        filter.layerMask = layerMask;
+        return closestRay(w, from, to, filter);
+    }
+    void pushed(btRigidBody& ground) override {
+        ground.activate();
+        if (const auto* tag = static_cast<const ObjTag*>(ground.getUserPointer()); tag && tag->body)
+            markAwake(*tag->body);
+    }
+};
+
+} // namespace
+
+void stepWheels(btRigidBody& rb, const btVector3& comLocal, const std::vector<WheelRec*>& wheels,
+                WheelConstraint& con, btScalar h, WheelGround& rays) {
     con.rows.clear();
-    btRigidBody& rb = *b.rb;
-    if (!b.isDynamic() || !rb.isActive()) return;
+    if (rb.isStaticOrKinematicObject() || !rb.isActive()) return;
     const btTransform& com = rb.getWorldTransform();
     const btMatrix3x3& basis = com.getBasis();
-    btVector3 origin = com.getOrigin() - basis * toBt(b.com);
-    Pose bodyPose = b.originPose();
-    QueryFilter filter;
-    filter.ignoreBody = b.id;
-    for (WheelRec* wh : b.wheels) {
+    btVector3 origin = com.getOrigin() - basis * comLocal;
+    Pose bodyPose = toLh(btTransform(basis, origin));
+    for (WheelRec* wh : wheels) {
         const WheelDesc& d = wh->desc;
         WheelState& st = wh->state;
         btVector3 dir = (basis * toBt(d.direction)).normalized();
@@ -72,8 +87,7 @@ void prepareVehicle(WorldRec& w, BodyRec& b, btScalar h) {
         btVector3 axle = (basis * toBt(d.axle)).normalized();
         btVector3 from = origin + basis * toBt(d.attachment);
         btScalar reach = d.suspensionRestLength + d.radius;
-        filter.layerMask = d.layerMask;
-        RayQueryHit hit = closestRay(w, from, from + dir * reach, filter);
+        RayQueryHit hit = rays.cast(from, from + dir * reach, d.layerMask);
         if (!hit.hit) {
             st = WheelState{};
             st.suspensionLength = d.suspensionRestLength;
@@ -90,20 +104,20 @@ void prepareVehicle(WorldRec& w, BodyRec& b, btScalar h) {
         btScalar length = hit.fraction * reach - d.radius;
         btScalar compression = d.suspensionRestLength - length;
         btVector3 rel = hit.point - com.getOrigin();
-        BodyRec* ground = hit.collider->body;
+        btRigidBody* ground = const_cast<btRigidBody*>(btRigidBody::upcast(hit.object));
         btVector3 groundVel(0, 0, 0);
-        if (ground && ground->movable())
-            groundVel = ground->rb->getVelocityInLocalPoint(hit.point -
-                                                            ground->rb->getCenterOfMassPosition());
+        if (ground && !ground->isStaticObject())
+            groundVel =
+                ground->getVelocityInLocalPoint(hit.point - ground->getCenterOfMassPosition());
         btVector3 slip = rb.getVelocityInLocalPoint(rel) - groundVel;
         btScalar force = d.stiffness * compression + d.damping * dir.dot(slip);
         if (compression > d.suspensionTravel)
             force += kBumpStiffness * d.stiffness * (compression - d.suspensionTravel);
         force = std::max(force, btScalar(0));
         rb.applyForce(up * force, rel);
-        if (ground && ground->isDynamic()) {
-            ground->rb->applyForce(dir * force, hit.point - ground->rb->getCenterOfMassPosition());
-            ground->rb->activate();
+        if (ground && !ground->isStaticOrKinematicObject()) {
+            ground->applyForce(dir * force, hit.point - ground->getCenterOfMassPosition());
+            rays.pushed(*ground);
         }
 
         // Tyre frame on the ground plane.
@@ -128,8 +142,8 @@ void prepareVehicle(WorldRec& w, BodyRec& b, btScalar h) {
         st.grounded = true;
         st.point = toLh(hit.point);
         st.normal = toLh(n);
-        st.collider = hit.collider->id;
-        st.groundBody = ground ? ground->id : BodyId{};
+        st.collider = hit.collider ? hit.collider->id : ColliderId{};
+        st.groundBody = hit.collider && hit.collider->body ? hit.collider->body->id : BodyId{};
         st.suspensionLength =
             std::clamp(length, d.suspensionRestLength - d.suspensionTravel, d.suspensionRestLength);
         st.load = force;
@@ -142,11 +156,11 @@ void prepareVehicle(WorldRec& w, BodyRec& b, btScalar h) {
     }
 }
 
-} // namespace
-
 void prepareWheels(WorldRec& w, btScalar h) {
-    for (BodyRec* b : w.vehicles)
-        prepareVehicle(w, *b, h);
+    for (BodyRec* b : w.vehicles) {
+        ServerGround ground(w, b->id);
+        stepWheels(*b->rb, toBt(b->com), b->wheels, *b->wheelConstraint, h, ground);
+    }
 }
 
 WheelId PhysicsServer::addWheel(BodyId bodyId, const WheelDesc& desc) {

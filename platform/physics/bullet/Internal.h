@@ -278,12 +278,32 @@ struct RayQueryHit {
     bool hit = false;
     btScalar fraction = 1;
     btVector3 point, normal;
-    ColliderRec* collider = nullptr;
+    const btCollisionObject* object = nullptr;
+    ColliderRec* collider = nullptr; // null outside a server world
 };
 RayQueryHit closestRay(const WorldRec& w, const btVector3& from, const btVector3& to,
                        const QueryFilter& f);
+// The broadphase walk under every ray query: exact slab tests for boxes, Bullet for the rest.
+void broadphaseRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
+                   btCollisionWorld::RayResultCallback& cb);
 
 // Wheels: rays, suspension forces and friction rows for one substep of length h.
 void prepareWheels(WorldRec& w, btScalar h);
+
+// What the wheel model asks of the world it runs in.
+struct WheelGround {
+    // The nearest solid hit on the layers of `layerMask`, never the chassis itself.
+    virtual RayQueryHit cast(const btVector3& from, const btVector3& to, uint32_t layerMask) = 0;
+    // A dynamic body the wheel pushed down, to be woken.
+    virtual void pushed(btRigidBody& ground) = 0;
+
+  protected:
+    ~WheelGround() = default;
+};
+
+// The raycast wheel model for one substep of length h on a chassis whose centre of mass sits at
+// `com` in its body frame: fills the wheels' states and the friction rows of `con`.
+void stepWheels(btRigidBody& chassis, const btVector3& com, const std::vector<WheelRec*>& wheels,
+                WheelConstraint& con, btScalar h, WheelGround& ground);
 
 } // namespace lh::physics

@@ -1,5 +1,7 @@
-#include "platform/physics/PhysicsServer.h"
-#include "platform/physics/Truck.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/vehicle_package/VehicleController.h"
+#include "tests/platform/physics/scene/PhysicsScene.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,9 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-using namespace lh;
-using namespace lh::physics;
-
+namespace lh::test {
 namespace {
 
 uint64_t mix(uint64_t h, float f) {
@@ -21,45 +21,53 @@ uint64_t mix(uint64_t h, Vec3 v) {
     return mix(mix(mix(h, v.x), v.y), v.z);
 }
 
-// A pile of boxes, a truck driving and turning into them, a trigger: hash of every pose, velocity
-// and event after 8 s.
-uint64_t simulate(PhysicsServer& s, WorldId w) {
-    s.createCollider(w, ColliderDesc::box({200, 1, 200}).at(Vec3{0, -1, 0}));
-    s.createCollider(w, ColliderDesc::box({3, 3, 3}).at(Vec3{8, 3, 30}).trigger());
-    std::vector<BodyId> bodies;
-    for (int i = 0; i < 12; ++i) {
-        BodyDesc d;
-        d.pose = {{float(i % 3) * 1.1f + 6, 0.5f + float(i / 3) * 1.05f, 30},
-                  Quat::euler(0, float(i) * 7, 0)};
-        d.mass = 30;
-        BodyId b = s.createBody(w, d);
-        s.createCollider(w, ColliderDesc::box({0.5f, 0.5f, 0.5f}), b);
-        bodies.push_back(b);
-    }
-    Truck truck = createTruck(s, w, {{0, 0.1f, 0}, Quat::identity()});
-    bodies.push_back(truck.body);
+// A pile of crates, the game's truck driving and turning into them, a trigger zone.
+std::string pileScene() {
+    std::string s = R"({"objects": [
+      {"name": "Ground", "position": [0, -1, 0], "components": [
+        {"type": "Collider", "size": [400, 2, 400]}]},
+      {"name": "Zone", "position": [8, 3, 30], "components": [
+        {"type": "Collider", "size": [6, 6, 6], "isTrigger": true},
+        {"type": "PhysicsProbe", "label": "zone"}]},
+      {"template": "Truck6x6", "name": "Truck", "position": [0, 0.1, 0]})";
+    for (int i = 0; i < 12; ++i)
+        s += R"(, {"name": "Crate)" + std::to_string(i) + R"(", "position": [)" +
+             std::to_string(float(i % 3) * 1.1f + 6) + ", " +
+             std::to_string(0.5f + float(i / 3) * 1.05f) + R"(, 30], "rotation": [0, )" +
+             std::to_string(i * 7) + R"(, 0], "components": [
+               {"type": "Rigidbody", "mass": 30}, {"type": "Collider"}]})";
+    return s + "]}";
+}
+
+// Hash of every body's pose and velocity and of the hooks heard, after 8 s from the scene's start.
+uint64_t simulate(PhysicsScene& s) {
+    Input& in = Input::current();
+    s.get<VehicleController>("Truck").StartEngine();
+    in.setValue("Vertical", 1);
+    in.setValue("Horizontal", 0);
     uint64_t h = 1469598103934665603ull;
     for (int i = 0; i < 400; ++i) {
-        driveTruck(s, truck, {1, 0, i > 100 ? 0.3f : 0.0f});
-        s.step(w);
-        h = mix(h, float(s.triggerEnters(w).size() + 3 * s.collisionEnters(w).size()));
+        if (i == 100) in.setValue("Horizontal", 0.3f);
+        s.run(kStep);
+        h = mix(h, float(PhysicsProbe::log().size()));
     }
-    for (BodyId b : bodies) {
-        Pose p = s.pose(b);
-        h = mix(h, p.position);
-        h = mix(mix(h, Vec3{p.rotation.x, p.rotation.y, p.rotation.z}), p.rotation.w);
-        h = mix(h, s.linearVelocity(b));
-        h = mix(h, s.angularVelocity(b));
+    in.setValue("Vertical", 0);
+    in.setValue("Horizontal", 0);
+    for (Rigidbody* rb : s.engine->findObjectsOfType<Rigidbody>()) {
+        SceneObject& o = rb->object();
+        h = mix(h, o.position());
+        Quat r = o.rotation();
+        h = mix(mix(h, Vec3{r.x, r.y, r.z}), r.w);
+        h = mix(h, rb->velocity);
+        h = mix(h, rb->angularVelocity);
     }
     return h;
 }
 
 uint64_t simulate() {
-    PhysicsServer s;
-    return simulate(s, s.createWorld());
+    PhysicsScene s(pileScene());
+    return simulate(s);
 }
-
-} // namespace
 
 TEST(PhysicsDeterminism, TwoRunsInOneProcessAreBitIdentical) {
     uint64_t a = simulate();
@@ -67,15 +75,17 @@ TEST(PhysicsDeterminism, TwoRunsInOneProcessAreBitIdentical) {
     EXPECT_EQ(a, b);
 }
 
-TEST(PhysicsDeterminism, AnEmptiedWorldStepsExactlyLikeANewOne) {
-    PhysicsServer s;
-    WorldDesc moon;
-    moon.gravity = {0, -1.6f, 0};
-    WorldId w = s.createWorld(moon);
-    simulate(s, w); // leaves pairs, manifolds, sleeping bodies and a grown broadphase behind
-    s.resetWorld(w);
-    EXPECT_EQ(s.gravity(w), (Vec3{0, -9.81f, 0}));
-    EXPECT_EQ(simulate(s, w), simulate());
+TEST(PhysicsDeterminism, ASceneLoadedAgainPlaysExactlyLikeTheFirstTime) {
+    // The world is emptied, not built anew: nothing of the first run may remain in it.
+    uint64_t fresh = simulate();
+    PhysicsScene s(pileScene());
+    Physics::setGravity({0, -1.6f, 0}); // kept on purpose across loads
+    s.run(2);
+    Physics::setGravity({0, -9.81f, 0});
+    simulate(s); // leaves pairs, sleeping crates and a grown broadphase behind
+    s.engine->loadSceneNow("S");
+    PhysicsProbe::log().clear();
+    EXPECT_EQ(simulate(s), fresh);
 }
 
 // Run by the test below in a child process (another address-space layout).
@@ -98,3 +108,6 @@ TEST(PhysicsDeterminism, AnotherProcessGetsTheSameResult) {
     ASSERT_TRUE(found) << "child printed no hash";
     EXPECT_EQ(child, simulate());
 }
+
+} // namespace
+} // namespace lh::test

@@ -135,11 +135,14 @@ TEST(VehicleDriving, ParkedOnASlopeItDoesNotCreep) {
         const char* what;
         float heading;
         bool engine;
+        bool keptAwake; // the brakes alone hold it, not sleep
     } cases[] = {
-        {"engine off, nose uphill", 0, false},
-        {"engine off, nose downhill", 180, false},
-        {"engine off, across the slope", 90, false},
-        {"engine idling, nose downhill", 180, true},
+        {"engine off, nose uphill", 0, false, false},
+        {"engine off, nose downhill", 180, false, false},
+        {"engine off, across the slope", 90, false, false},
+        {"engine idling, nose downhill", 180, true, false},
+        {"engine off, nose uphill, never asleep", 0, false, true},
+        {"engine off, across the slope, never asleep", 90, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,7 +150,12 @@ TEST(VehicleDriving, ParkedOnASlopeItDoesNotCreep) {
         if (c.engine) d.controller().StartEngine();
         d.s.run(3); // settle on the springs
         Vec3 start = d.truck().position();
-        d.s.run(12);
+        for (int i = 0; i < 600; ++i) { // 12 s
+            if (c.keptAwake) d.body().wakeUp();
+            d.s.run(kStep);
+        }
+        for (auto* w : d.truck().getComponentsInChildren<WheelCollider>())
+            EXPECT_TRUE(w->isGrounded);
         EXPECT_LT(distance(start, d.truck().position()), 0.01f);
         EXPECT_LT(std::fabs(d.speed()), 0.01f);
     }
