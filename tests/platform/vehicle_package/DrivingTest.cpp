@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "tests/platform/physics/scene/PhysicsScene.h"
 #include "platform/input/Input.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/vehicle_package/DrivingCamera.h"
 #include "platform/vehicle_package/DrivingControls.h"
 #include "platform/vehicle_package/MinimapIcon.h"
 #include "platform/vehicle_package/VehicleController.h"
+#include "tests/platform/physics/scene/PhysicsScene.h"
 
 namespace lh::test {
 namespace {
