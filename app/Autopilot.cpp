@@ -1,7 +1,10 @@
 #include "app/Autopilot.h"
 
 #include <cmath>
+#include <string_view>
+#include <variant>
 
+#include "game_flow/MenuUI__Managar.h"
 #include "level_play/GamePlayManager.h"
 #include "level_play/Truck_Collision.h"
 #include "level_play/Truck_Loader.h"
@@ -9,6 +12,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/Button.h"
 #include "platform/vehicle_package/VehicleController.h"
 
 namespace lh {
@@ -29,9 +33,55 @@ SceneObject* nextTarget(Engine& e) {
     return nullptr;
 }
 
+// The shown button whose click calls `op` with `arg`, found as a player finds it: on the screen.
+Button* buttonCalling(Engine& e, std::string_view op, std::string_view arg) {
+    for (Button* b : e.findObjectsOfType<Button>())
+        for (const Binding& bind : b->onClick) {
+            const auto* s = std::get_if<std::string>(&bind.arg);
+            if (bind.op && bind.op->name == op && (arg.empty() || (s && *s == arg))) return b;
+        }
+    return nullptr;
+}
+
 } // namespace
 
+Autopilot::Result Autopilot::fail(std::string why) {
+    failure_ = std::move(why);
+    return Result::Failed;
+}
+
+int Autopilot::level() const {
+    return onMenu_ ? level_ : MenuUI__Managar::level_No;
+}
+
+// One click per pause, on the first panel's button that leads on towards the level.
+Autopilot::Result Autopilot::menuStep(Engine& e) {
+    if (e.time.unscaledTime + 1e-9 < nextClick_) return Result::Playing;
+    std::string levelArg = "Lvl" + std::to_string(level_);
+    Button* next = nullptr;
+    if (Button* b = buttonCalling(e, "Levels_Selection", levelArg)) {
+        if (!b->interactable) return fail("level " + std::to_string(level_) + " is locked");
+        next = b;
+    } else if (Button* mode = buttonCalling(e, "Modeselection", "ModeOne")) {
+        next = mode;
+    } else if (Button* truck = buttonCalling(e, "Truck_1Button", ""); truck && !truckPicked_) {
+        next = truck;
+        truckPicked_ = true;
+    } else if (Button* done = buttonCalling(e, "Brantic_truckSelection", "select")) {
+        next = done;
+    } else if (Button* play = buttonCalling(e, "Functions_Buttons", "play_button")) {
+        next = play;
+    }
+    if (next) {
+        e.queueClick(next->object());
+        nextClick_ = e.time.unscaledTime + menuPause;
+    }
+    return Result::Playing; // the loading screen, or a panel still opening
+}
+
 Autopilot::Result Autopilot::step(Engine& e, Input& input) {
+    onMenu_ = bool(MenuUI__Managar::Instance);
+    if (onMenu_) return menuStep(e);
     GamePlayManager* gm = GamePlayManager::Instance.get();
     Truck_Loader* reg = Truck_Loader::Instance.get();
     Truck_Collision* truck = Truck_Collision::Instance.get();
@@ -39,7 +89,7 @@ Autopilot::Result Autopilot::step(Engine& e, Input& input) {
     input.setValue("Horizontal", 0);
     if (!gm || !reg || !truck) return Result::Playing;
     if (shown(gm->Complete_UI)) return Result::Completed;
-    if (shown(gm->Fail_UI)) return Result::Failed;
+    if (shown(gm->Fail_UI)) return fail("the run failed");
     SceneObject* vehicle = truck->TruckPlayer.get();
     if (!vehicle || !vehicle->activeInHierarchy()) return Result::Playing;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace lh {
 
 class Engine;
@@ -8,16 +10,34 @@ class Input;
 // Plays a level run of the gameplay scene as a player would, for `--autoplay`: after the intro
 // it puts the driver in the vehicle's boarding zone (he cannot walk yet), boards, starts the
 // engine and drives through the named inputs to the loading bay and then to the delivery point,
-// boarding the next vehicle when a level hands one over.
+// boarding the next vehicle when a level hands one over. On the menu it first clicks through the
+// menu's own buttons: play, the free truck (truck 1) and done, the menu's mode, and `level`.
 class Autopilot {
   public:
     enum class Result { Playing, Completed, Failed };
 
+    explicit Autopilot(int level = 1) : level_(level) {}
+
     // One decision before each frame.
     Result step(Engine& e, Input& input);
+    // Why the run failed, for the last line: "the run failed", "level 4 is locked".
+    const std::string& failure() const { return failure_; }
+    // The level being played: the one it is heading for while still on the menu.
+    int level() const;
 
     float cruiseSpeed = 12;    ///< m/s it holds on the way
     float fullSteerAngle = 25; ///< degrees off course that take full steering
+    float menuPause = 0.5f;    ///< seconds between two clicks on the menu, as a player reads it
+
+  private:
+    Result menuStep(Engine& e);
+    Result fail(std::string why);
+
+    int level_;
+    bool onMenu_ = false;
+    bool truckPicked_ = false;
+    double nextClick_ = 0;
+    std::string failure_;
 };
 
 } // namespace lh

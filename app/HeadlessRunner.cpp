@@ -10,6 +10,7 @@
 #include "game_flow/MenuUI__Managar.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Printable.h"
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsModule.h"
 #include "platform/scene/SceneLibrary.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr double kAutoplaySeconds = 300; // an autoplay run that takes longer has failed
 
-json snapshot(Engine& e) {
+json state(Engine& e) {
     json j = dumpEngine(e);
     j["selections"] = {{"level_No", MenuUI__Managar::level_No},
                        {"BranticTruck_No", MenuUI__Managar::BranticTruck_No},
@@ -38,12 +39,45 @@ json snapshot(Engine& e) {
         for (auto& [k, v] : s->all())
             store[k] = v;
     j["store"] = std::move(store);
+    makeValidText(j);
     return j;
 }
 
+// Compact: a run may keep up to kMaxSnapshots of these until the end.
+std::string snapshot(Engine& e) {
+    return state(e).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// One line on stderr. Parts from outside are made printable where the message is built; this
+// catches whatever still would split the line.
+void say(const std::string& line) {
+    std::string text = isValidUtf8(line) && line.find_first_of("\n\r") == std::string::npos
+                           ? line
+                           : printable(line);
+    std::fprintf(stderr, "longhaul: %s\n", text.c_str());
+}
+
 int fail(const std::string& line) {
-    std::fprintf(stderr, "longhaul: %s\n", line.c_str());
+    say(line);
     return 2;
+}
+
+std::string inQuotes(const std::string& s) {
+    return "\"" + printable(s) + "\"";
+}
+
+// The final state with the snapshots under "snapshots", each on one line.
+std::string finalDump(Engine& e, const Snapshots& snapshots) {
+    std::string text = state(e).dump(1, ' ', false, json::error_handler_t::replace);
+    text.pop_back(); // the closing brace
+    text += ",\n \"snapshots\": {";
+    const char* sep = "\n  ";
+    for (auto& [name, snap] : snapshots) {
+        text += sep + json(printable(name)).dump() + ": " + snap;
+        sep = ",\n  ";
+    }
+    text += snapshots.empty() ? "}\n}" : "\n }\n}";
+    return text;
 }
 
 } // namespace
@@ -63,8 +97,8 @@ int runHeadless(const Options& o) {
         if (!scene.empty() && lib->buildIndex(scene) < 0) {
             std::ifstream probe(scene);
             if (!probe)
-                return fail("--scene: no scene \"" + scene +
-                            "\" in the build list and no such file");
+                return fail("--scene: no scene " + inQuotes(scene) +
+                            " in the build list and no such file");
             scene = lib->addSceneFile(scene);
         }
         if (scene.empty()) {
@@ -100,9 +134,9 @@ int runHeadless(const Options& o) {
         return fail(e.what());
     }
 
-    Autopilot autopilot;
+    Autopilot autopilot(o.level.value_or(kFirstLevel));
     Autopilot::Result outcome = Autopilot::Result::Playing;
-    json snapshots = json::object();
+    Snapshots snapshots;
     size_t next = 0;
     std::vector<const Action*> taps; // pressed this frame, released after it
     try {
@@ -136,22 +170,28 @@ int runHeadless(const Options& o) {
     }
 
     if (!o.dump.empty()) {
-        json j = snapshot(engine);
-        j["snapshots"] = std::move(snapshots);
-        std::string text = j.dump(1);
+        std::string text = finalDump(engine, snapshots);
         if (o.dump == "-") {
             std::cout << text << "\n";
         } else {
             std::ofstream out(o.dump);
             if (!out || !(out << text << "\n"))
-                return fail("--dump: cannot write \"" + o.dump + "\"");
+                return fail("--dump: cannot write " + inQuotes(o.dump));
         }
     }
-    if (o.autoplay && outcome != Autopilot::Result::Completed) {
-        std::fprintf(stderr, "longhaul: autoplay: level %d not completed (%s)\n",
-                     MenuUI__Managar::level_No,
-                     outcome == Autopilot::Result::Failed ? "the run failed" : "out of time");
-        return 1;
+    if (o.autoplay) {
+        // The last line of every autoplay run, from the menu or from the level.
+        const char* why =
+            outcome == Autopilot::Result::Failed ? autopilot.failure().c_str() : "out of time";
+        char line[256];
+        std::snprintf(line, sizeof line, "autoplay: level %d %s at %.2f s with %d coins",
+                      autopilot.level(),
+                      outcome == Autopilot::Result::Completed
+                          ? "completed"
+                          : (std::string("not completed (") + why + ")").c_str(),
+                      engine.time.unscaledTime, Settings::getInt("Coin"));
+        say(line);
+        return outcome == Autopilot::Result::Completed ? 0 : 1;
     }
     return 0;
 }

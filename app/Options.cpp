@@ -3,16 +3,27 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/Printable.h"
+
 namespace lh {
 
 namespace {
 
-int toInt(const std::string& opt, const std::string& v) {
-    int out = 0;
+std::string inQuotes(const std::string& v) {
+    return "\"" + printable(v) + "\"";
+}
+
+// An integer in [lo, hi]; the range is checked on the parsed value, so no value overflows.
+int toInt(const std::string& opt, const std::string& v, int lo, int hi) {
+    long long out = 0;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+    if (ec == std::errc::result_out_of_range ||
+        (ec == std::errc() && p == v.data() + v.size() && (out < lo || out > hi)))
+        throw OptionError(opt + ": expected " + std::to_string(lo) + " to " + std::to_string(hi) +
+                          ", got " + inQuotes(v));
     if (ec != std::errc() || p != v.data() + v.size())
-        throw OptionError(opt + ": expected an integer, got \"" + v + "\"");
-    return out;
+        throw OptionError(opt + ": expected an integer, got " + inQuotes(v));
+    return static_cast<int>(out);
 }
 
 double toSeconds(const std::string& opt, const std::string& v) {
@@ -24,7 +35,10 @@ double toSeconds(const std::string& opt, const std::string& v) {
         used = 0;
     }
     if (used != v.size() || v.empty() || !std::isfinite(d) || d < 0)
-        throw OptionError(opt + ": expected a number of seconds, got \"" + v + "\"");
+        throw OptionError(opt + ": expected a number of seconds, got " + inQuotes(v));
+    if (d > kMaxGameSeconds)
+        throw OptionError(opt + ": " + inQuotes(v) + " is longer than the longest run (" +
+                          std::to_string(int(kMaxGameSeconds)) + " s)");
     return d;
 }
 
@@ -43,7 +57,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
-                throw OptionError(a + ": needs a value");
+                throw OptionError(printable(a) + ": needs a value");
+            if (args[i + 1].empty()) throw OptionError(a + ": the value is empty");
             return args[++i];
         };
         if (a == "--headless")
@@ -55,11 +70,10 @@ Options parseOptions(const std::vector<std::string>& args) {
         else if (a == "--scene")
             o.scene = value();
         else if (a == "--level")
-            o.level = toInt(a, value());
-        else if (a == "--mode") {
-            o.mode = toInt(a, value());
-            if (*o.mode != 0 && *o.mode != 1) throw OptionError("--mode: expected 0 or 1");
-        } else if (a == "--store")
+            o.level = toInt(a, value(), kFirstLevel, kLastLevel);
+        else if (a == "--mode")
+            o.mode = toInt(a, value(), 0, 1);
+        else if (a == "--store")
             o.store = value();
         else if (a == "--script")
             o.script = value();
@@ -70,7 +84,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         else if (a == "--assets")
             o.assets = value();
         else
-            throw OptionError("unknown option \"" + a + "\"");
+            throw OptionError("unknown option " + inQuotes(a));
     }
     return o;
 }

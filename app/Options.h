@@ -12,13 +12,19 @@ struct OptionError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The longest run the runner plays, in seconds of game time: `--seconds` and a script's `at`
+// stay within it, so a run always ends.
+constexpr double kMaxGameSeconds = 3600;
+constexpr int kFirstLevel = 1;
+constexpr int kLastLevel = 10;
+
 struct Options {
     bool headless = false;
-    std::string scene; // name in the build list or a scene file; empty: the first scene
-    std::optional<int> level;
-    std::optional<int> mode;
-    std::string store;  // empty: the user's data folder
-    std::string script; // file of actions
+    std::string scene;        // name in the build list or a scene file; empty: the first scene
+    std::optional<int> level; // 1..10
+    std::optional<int> mode;  // 0 or 1
+    std::string store;        // empty: the user's data folder
+    std::string script;       // file of actions
     std::optional<double> seconds;
     std::string dump;      // file for the final state; "-" for standard output
     std::string assets;    // empty: the default assets folder

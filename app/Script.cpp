@@ -1,13 +1,18 @@
 #include "app/Script.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
+#include "app/Options.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Printable.h"
 #include "platform/input/Input.h"
 #include "platform/scene/FieldCodec.h"
-#include "platform/scene/JsonFile.h"
 
 namespace lh {
 
@@ -16,11 +21,12 @@ using nlohmann::json;
 namespace {
 
 const std::pair<const char*, Action::Kind> kKinds[] = {
-    {"call", Action::Kind::Call},       {"click", Action::Kind::Click},
-    {"press", Action::Kind::Press},     {"hold", Action::Kind::Hold},
-    {"release", Action::Kind::Release}, {"key", Action::Kind::Key},
-    {"move", Action::Kind::Move},       {"set", Action::Kind::Set},
-    {"dump", Action::Kind::Dump},
+    {"call", Action::Kind::Call},         {"click", Action::Kind::Click},
+    {"press", Action::Kind::Press},       {"hold", Action::Kind::Hold},
+    {"release", Action::Kind::Release},   {"key", Action::Kind::Key},
+    {"move", Action::Kind::Move},         {"rotate", Action::Kind::Rotate},
+    {"activate", Action::Kind::Activate}, {"deactivate", Action::Kind::Deactivate},
+    {"set", Action::Kind::Set},           {"dump", Action::Kind::Dump},
 };
 
 const char* kindWord(Action::Kind k) {
@@ -38,6 +44,8 @@ bool allowedKey(Action::Kind k, const std::string& key) {
         return key == "value";
     case Action::Kind::Move:
         return key == "to" || key == "position";
+    case Action::Kind::Rotate:
+        return key == "to";
     case Action::Kind::Set:
         return key == "value";
     default:
@@ -51,6 +59,46 @@ std::pair<std::string, std::string> splitDotted(const std::string& s) {
     return {s.substr(0, dot), s.substr(dot + 1)};
 }
 
+std::string inQuotes(const std::string& s) {
+    return "\"" + printable(s) + "\"";
+}
+
+// Every number a script holds ends up in an int or a float field: anything outside their range
+// is refused here rather than converted with undefined behaviour.
+void checkNumbers(const json& v, const std::string& where) {
+    if (v.is_number_unsigned()) {
+        if (v.get<uint64_t>() > uint64_t(INT_MAX))
+            throw ScriptError(where + ": integer " + v.dump() + " is out of range");
+    } else if (v.is_number_integer()) {
+        int64_t n = v.get<int64_t>();
+        if (n < INT_MIN || n > INT_MAX)
+            throw ScriptError(where + ": integer " + v.dump() + " is out of range");
+    } else if (v.is_number_float()) {
+        double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
+            throw ScriptError(where + ": number " + v.dump() + " is out of range");
+    } else if (v.is_structured()) {
+        for (const json& e : v)
+            checkNumbers(e, where);
+    }
+}
+
+// [x, y, z], each within `limit`.
+Vec3 triple(const json& p, float limit, const std::string& where, const char* what) {
+    if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() ||
+        !p[2].is_number())
+        throw ScriptError(where + ": " + what + " must be [x, y, z]");
+    float c[3];
+    for (int k = 0; k < 3; ++k) {
+        double d = p[k].get<double>();
+        if (std::fabs(d) > limit)
+            throw ScriptError(where + ": " + what + " must be within " +
+                              std::to_string(int64_t(limit)) + " of 0");
+        c[k] = static_cast<float>(d);
+    }
+    return {c[0], c[1], c[2]};
+}
+
 } // namespace
 
 std::string Action::label() const {
@@ -59,7 +107,11 @@ std::string Action::label() const {
 
 std::vector<Action> parseScript(const json& j, const std::string& file) {
     if (!j.is_array()) throw ScriptError(file + ": expected a JSON array of actions");
+    if (j.size() > kMaxScriptActions)
+        throw ScriptError(file + ": " + std::to_string(j.size()) + " actions, more than the " +
+                          std::to_string(kMaxScriptActions) + " a script may hold");
     std::vector<Action> out;
+    size_t dumps = 0;
     for (size_t i = 0; i < j.size(); ++i) {
         const json& a = j[i];
         std::string where = file + ": action " + std::to_string(i);
@@ -75,7 +127,7 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
         if (kinds != 1) {
             std::string keys;
             for (auto& [k, _] : a.items())
-                if (k != "at") keys += (keys.empty() ? "" : ", ") + k;
+                if (k != "at") keys += (keys.empty() ? "" : ", ") + printable(k);
             throw ScriptError(where + ": " +
                               (kinds == 0 ? "unknown action (keys: " + keys + ")"
                                           : std::string("more than one action in one entry")));
@@ -84,22 +136,27 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
         if (!a.contains("at") || !a["at"].is_number() || a["at"].get<double>() < 0)
             throw ScriptError(where + ": \"at\" must be a number of seconds >= 0");
         act.at = a["at"].get<double>();
+        if (act.at > kMaxGameSeconds)
+            throw ScriptError(where + ": \"at\" " + a["at"].dump() +
+                              " is after the end of the longest run (" +
+                              std::to_string(int(kMaxGameSeconds)) + " s)");
+        checkNumbers(a, where);
         const json& t = a[kindWord(act.kind)];
         if (!t.is_string() || t.get<std::string>().empty())
             throw ScriptError(where + ": expected a name after \"" + kindWord(act.kind) + "\"");
         act.target = t.get<std::string>();
         for (auto& [k, _] : a.items())
             if (k != "at" && k != kindWord(act.kind) && !allowedKey(act.kind, k))
-                throw ScriptError(where + ": unknown key \"" + k + "\"");
+                throw ScriptError(where + ": unknown key " + inQuotes(k));
 
         switch (act.kind) {
         case Action::Kind::Call: {
             auto [type, op] = splitDotted(act.target);
             act.type = TypeRegistry::get().find(type);
-            if (!act.type) throw ScriptError(where + ": unknown component type \"" + type + "\"");
+            if (!act.type) throw ScriptError(where + ": unknown component type " + inQuotes(type));
             act.op = act.type->op(op);
             if (!act.op)
-                throw ScriptError(where + ": " + type + " has no operation \"" + op + "\"");
+                throw ScriptError(where + ": " + type + " has no operation " + inQuotes(op));
             if (a.contains("arg")) {
                 if (act.op->arg == ArgKind::None)
                     throw ScriptError(where + ": " + act.target + " takes no argument");
@@ -117,10 +174,10 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
         case Action::Kind::Set: {
             auto [type, field] = splitDotted(act.target);
             act.type = TypeRegistry::get().find(type);
-            if (!act.type) throw ScriptError(where + ": unknown component type \"" + type + "\"");
+            if (!act.type) throw ScriptError(where + ": unknown component type " + inQuotes(type));
             act.field = act.type->field(field);
             if (!act.field)
-                throw ScriptError(where + ": " + type + " has no field \"" + field + "\"");
+                throw ScriptError(where + ": " + type + " has no field " + inQuotes(field));
             if (!a.contains("value")) throw ScriptError(where + ": needs a \"value\"");
             act.arg = a["value"];
             break;
@@ -128,7 +185,7 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
         case Action::Kind::Hold:
             if (a.contains("value")) {
                 if (!a["value"].is_number()) throw ScriptError(where + ": value must be a number");
-                act.value = a["value"].get<float>();
+                act.value = a["value"].get<float>(); // in float range: checked above
             }
             break;
         case Action::Kind::Move:
@@ -139,13 +196,18 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
                     throw ScriptError(where + ": \"to\" must be an object path");
                 act.to = a["to"].get<std::string>();
             } else {
-                const json& p = a["position"];
-                if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() ||
-                    !p[2].is_number())
-                    throw ScriptError(where + ": \"position\" must be [x, y, z]");
                 act.hasPosition = true;
-                act.position = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+                act.position = triple(a["position"], kMaxCoordinate, where, "\"position\"");
             }
+            break;
+        case Action::Kind::Rotate:
+            if (!a.contains("to")) throw ScriptError(where + ": needs \"to\": [x, y, z] degrees");
+            act.position = triple(a["to"], FLT_MAX, where, "\"to\" (Euler degrees)");
+            break;
+        case Action::Kind::Dump:
+            if (++dumps > kMaxSnapshots)
+                throw ScriptError(where + ": more than " + std::to_string(kMaxSnapshots) +
+                                  " dump actions (the limit of snapshots in one run)");
             break;
         default:
             break;
@@ -156,24 +218,65 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
     return out;
 }
 
-std::vector<Action> readScript(const std::string& path) {
+std::vector<Action> parseScript(const std::string& text, const std::string& file) {
     json j;
-    std::string error;
-    if (!readJsonFile(path, j, error)) throw ScriptError(path + ": " + error);
-    return parseScript(j, path);
+    try {
+        // The parser itself keeps its own stack, but what walks the tree afterwards recurses.
+        j = json::parse(text, [&](int depth, json::parse_event_t event, json&) {
+            if ((event == json::parse_event_t::object_start ||
+                 event == json::parse_event_t::array_start) &&
+                depth >= kMaxScriptDepth)
+                throw ScriptError(file + ": nested deeper than " + std::to_string(kMaxScriptDepth) +
+                                  " levels (the limit of a script)");
+            return true;
+        });
+    } catch (const json::exception& e) {
+        // The library's message starts with its own tag; keep the part that says where.
+        std::string what = e.what();
+        auto p = what.find("] ");
+        what = p == std::string::npos ? what : what.substr(p + 2);
+        throw ScriptError(file + ": syntax error: " + printable(what));
+    }
+    return parseScript(j, file);
 }
 
-void runAction(Engine& e, const Action& a, json& snapshots, json (*snapshot)(Engine&)) {
+std::vector<Action> readScript(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string file = printable(path);
+    auto status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) throw ScriptError(file + ": no such file");
+    if (!fs::is_regular_file(status)) throw ScriptError(file + ": not a regular file");
+    auto size = fs::file_size(path, ec);
+    if (ec) throw ScriptError(file + ": cannot read the file");
+    if (size > kMaxScriptBytes)
+        throw ScriptError(file + ": " + std::to_string(size) + " bytes, more than the " +
+                          std::to_string(kMaxScriptBytes) + " a script may hold");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ScriptError(file + ": cannot read the file");
+    std::string text;
+    // The file may grow after the size check: read no more than the limit and one byte.
+    text.resize(kMaxScriptBytes + 1);
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(in.gcount()));
+    if (text.size() > kMaxScriptBytes)
+        throw ScriptError(file + ": more than the " + std::to_string(kMaxScriptBytes) +
+                          " bytes a script may hold");
+    return parseScript(text, file);
+}
+
+void runAction(Engine& e, const Action& a, Snapshots& snapshots, std::string (*snapshot)(Engine&)) {
     auto fail = [&](const std::string& msg) { throw ScriptError(a.label() + ": " + msg); };
     auto object = [&](const std::string& path) {
         SceneObject* o = e.find(path);
-        if (!o) fail("no object \"" + path + "\" in scene " + e.activeSceneName());
+        if (!o) fail("no object " + inQuotes(path) + " in scene " + inQuotes(e.activeSceneName()));
         return o;
     };
+    auto scene = [&] { return inQuotes(e.activeSceneName()); };
     switch (a.kind) {
     case Action::Kind::Call: {
         Component* c = e.findComponent(*a.type, true);
-        if (!c) fail("no active " + a.type->name + " in scene " + e.activeSceneName());
+        if (!c) fail("no active " + a.type->name + " in scene " + scene());
         Arg arg = a.arg.is_null() ? Arg{} : jsonToArg(a.arg);
         e.guarded(*c, a.op->name.c_str(), [&] { a.op->invoke(*c, arg); });
         break;
@@ -182,19 +285,25 @@ void runAction(Engine& e, const Action& a, json& snapshots, json (*snapshot)(Eng
         Component* c = nullptr;
         if (!a.field->isStatic) {
             c = e.findComponent(*a.type, true);
-            if (!c) fail("no active " + a.type->name + " in scene " + e.activeSceneName());
+            if (!c) fail("no active " + a.type->name + " in scene " + scene());
         }
         try {
             readField(*a.field, a.field->address(c), a.arg,
                       [&](const std::string& p) { return e.find(p); });
         } catch (const FieldError& err) {
-            fail(a.target + ": " + err.what());
+            fail(a.target + ": " + printable(err.what()));
         }
         break;
     }
-    case Action::Kind::Click:
-        e.queueClick(*object(a.target));
+    case Action::Kind::Click: {
+        SceneObject* o = object(a.target);
+        bool widget = false;
+        for (auto& c : o->components())
+            widget = widget || (c->type().hooks & HookPointer);
+        if (!widget) fail("object " + inQuotes(a.target) + " has no widget to click");
+        e.queueClick(*o);
         break;
+    }
     case Action::Kind::Press:
         Input::current().setValue(a.target, 1);
         break;
@@ -218,6 +327,15 @@ void runAction(Engine& e, const Action& a, json& snapshots, json (*snapshot)(Eng
         }
         break;
     }
+    case Action::Kind::Rotate:
+        object(a.target)->setEulerAngles(a.position);
+        break;
+    case Action::Kind::Activate:
+        object(a.target)->setActive(true);
+        break;
+    case Action::Kind::Deactivate:
+        object(a.target)->setActive(false);
+        break;
     case Action::Kind::Dump:
         snapshots[a.target] = snapshot(e);
         break;

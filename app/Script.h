@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -19,16 +21,37 @@ struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What a script may hold, so that reading and running one stay bounded. `at` is bounded by the
+// longest run (kMaxGameSeconds in Options.h).
+constexpr size_t kMaxScriptBytes = 1 << 20;
+constexpr size_t kMaxScriptActions = 10000;
+constexpr int kMaxScriptDepth = 16;      // nesting of arrays and objects, the action list included
+constexpr size_t kMaxSnapshots = 100;    // dump actions in one script
+constexpr float kMaxCoordinate = 100000; // metres from the origin, for "position"
+
 // One scripted action of a headless run, checked when the script is read.
 struct Action {
-    enum class Kind { Call, Click, Press, Hold, Release, Key, Move, Set, Dump };
+    enum class Kind {
+        Call,
+        Click,
+        Press,
+        Hold,
+        Release,
+        Key,
+        Move,
+        Rotate,
+        Activate,
+        Deactivate,
+        Set,
+        Dump
+    };
     size_t index = 0; // position in the file, for messages
     double at = 0;    // unscaled seconds since start
     Kind kind = Kind::Call;
     std::string target; // Type.Op, object path, input name, key, Type.Field or snapshot name
     std::string to;     // move: destination object path
     bool hasPosition = false;
-    Vec3 position;
+    Vec3 position;      // move: world position; rotate: world Euler angles in degrees
     float value = 1;    // hold
     nlohmann::json arg; // call argument or set value
     const TypeInfo* type = nullptr;
@@ -40,11 +63,14 @@ struct Action {
 
 // Reads a script file: a JSON array of actions, sorted by time (stable). Throws ScriptError.
 std::vector<Action> readScript(const std::string& path);
+std::vector<Action> parseScript(const std::string& text, const std::string& file);
 std::vector<Action> parseScript(const nlohmann::json& j, const std::string& file);
+
+// Snapshots by name, each kept as compact JSON text: a parsed tree takes several times the memory.
+using Snapshots = std::map<std::string, std::string>;
 
 // Carries out one action. Snapshots go to `snapshots`. Throws ScriptError when the action cannot
 // be carried out in the current scene.
-void runAction(Engine& e, const Action& a, nlohmann::json& snapshots,
-               nlohmann::json (*snapshot)(Engine&));
+void runAction(Engine& e, const Action& a, Snapshots& snapshots, std::string (*snapshot)(Engine&));
 
 } // namespace lh

@@ -1,6 +1,7 @@
 #include "game_flow/ExternalPages.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Printable.h"
 #include "platform/services/BuildConfig.h"
 #include "platform/services/Url.h"
 
@@ -19,9 +20,9 @@ ExternalPages ExternalPages::read(const std::string& file) {
         auto it = pages.values.find(key);
         if (it == pages.values.end()) {
             Log::error(where + ": missing; that page opens nothing");
-        } else if (!it->second.isString || !Url::isHttps(it->second.text)) {
-            std::string shown =
-                it->second.isString ? "\"" + it->second.text + "\"" : it->second.text;
+        } else if (!it->second.isString || !Url::isAllowed(it->second.text)) {
+            std::string shown = it->second.isString ? "\"" + printable(it->second.text) + "\""
+                                                    : printable(it->second.text);
             Log::error(where + ": " + shown + " is not an https address; that page opens nothing");
         } else {
             out.addresses.emplace(key, it->second.text);

@@ -26,7 +26,7 @@ void LM_BranticTruck::start() {
 
 void LM_BranticTruck::selectLevel() {
     if (MenuUI__Managar::Mode_No != 1) return;
-    size_t i = size_t(MenuUI__Managar::level_No - 1);
+    size_t i = size_t(MenuUI__Managar::level_No) - 1; // any level a script sets: .at() refuses it
     for (auto& l : levels)
         l->setActive(false);
     levels.at(i)->setActive(true);

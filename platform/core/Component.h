@@ -108,6 +108,11 @@ template <class T> const TypeInfo& TypeRegistry::add(std::string_view name) {
         h |= HookFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::onDestroy), decltype(&Base::onDestroy)>)
         h |= HookOnDestroy;
+    if constexpr (!std::is_same_v<decltype(&T::onPointerDown), decltype(&Base::onPointerDown)> ||
+                  !std::is_same_v<decltype(&T::onPointerUp), decltype(&Base::onPointerUp)> ||
+                  !std::is_same_v<decltype(&T::onPointerClick), decltype(&Base::onPointerClick)> ||
+                  !std::is_same_v<decltype(&T::onDrag), decltype(&Base::onDrag)>)
+        h |= HookPointer;
     info->hooks = h;
     TypeBuilder<T> b(*info);
     if constexpr (requires { T::reflect(b); }) T::reflect(b);

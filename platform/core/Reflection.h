@@ -150,6 +150,7 @@ enum Hook : uint32_t {
     HookLateUpdate = 1u << 5,
     HookFixedUpdate = 1u << 6,
     HookOnDestroy = 1u << 7,
+    HookPointer = 1u << 8, // any pointer hook: the type is a widget a click can reach
 };
 
 struct TypeInfo {

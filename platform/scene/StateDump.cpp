@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Printable.h"
 #include "platform/render/Material.h"
 #include "platform/scene/FieldCodec.h"
 
@@ -73,6 +74,27 @@ json dumpEngine(Engine& e) {
         dumpTree(*r, objects);
     j["objects"] = std::move(objects);
     return j;
+}
+
+void makeValidText(json& j) {
+    if (j.is_string()) {
+        auto& s = j.get_ref<std::string&>();
+        if (!isValidUtf8(s)) s = printable(s);
+    } else if (j.is_array()) {
+        for (json& e : j)
+            makeValidText(e);
+    } else if (j.is_object()) {
+        std::vector<std::string> bad;
+        for (auto& [k, v] : j.items()) {
+            makeValidText(v);
+            if (!isValidUtf8(k)) bad.push_back(k);
+        }
+        for (const std::string& k : bad) {
+            json v = std::move(j[k]);
+            j.erase(k);
+            j[printable(k)] = std::move(v);
+        }
+    }
 }
 
 } // namespace lh

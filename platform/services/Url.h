@@ -4,11 +4,14 @@
 
 namespace lh {
 
-// Opens web addresses in the platform's browser, recorded as ("url", "open", address). Only
-// https addresses are opened.
+// Opens web addresses in the platform's browser, recorded as ("url", "open", address). Only plain
+// https addresses are opened; the window front-end hands them to the browser directly, never
+// through a shell, and this check keeps anything a shell or a browser would read twice out.
 struct Url {
-    // "https://" followed by a host, with no spaces or control characters.
-    static bool isHttps(std::string_view address);
+    // "https://", a host name of letters, digits, '-' and '.' (dot-separated labels, none empty),
+    // then nothing or a path, query or fragment of URL-safe characters ("/?#" first; letters,
+    // digits, "-._~/?#=&+,:@" and %XX). No user, no port, no spaces, quotes or shell characters.
+    static bool isAllowed(std::string_view address);
     // False (and one log line) when the address is refused.
     static bool open(std::string_view address);
 };

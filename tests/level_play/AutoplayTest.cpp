@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/support/GameRun.h"
 
 namespace lh::test {
@@ -20,6 +22,9 @@ TEST(Autoplay, DrivesEveryLevelToItsDelivery) {
         SCOPED_TRACE(level);
         GameRun r = autoplay(dir, level);
         ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.err.find("autoplay: level " + std::to_string(level) + " completed at "),
+                  std::string::npos)
+            << r.err;
         EXPECT_TRUE(dumpedShown(r.dump, "Canvas/CompleteUI"));
         EXPECT_EQ(r.dump["store"]["Coin"], 200);
         EXPECT_EQ(r.dump["log"], json::array({"Mode 1"}));
@@ -30,9 +35,16 @@ TEST(Autoplay, DrivesEveryLevelToItsDelivery) {
 
 TEST(Autoplay, ALevelThatCannotBeCompletedExitsOne) {
     TempDir dir("lh-autoplay");
-    GameRun r = autoplay(dir, 11); // no finish for level 11: the truck stays held
+    // No finish for level 11: the truck stays held. The option refuses 11; a script may set it.
+    std::ofstream(dir / "eleven.json")
+        << R"([{"at": 0, "set": "MenuUI__Managar.level_No", "value": 11}])";
+    GameRun r = runGame(dir, std::string("--scene 3rd_Scene --assets ") + LONGHAUL_ASSETS_DIR +
+                                 " --mode 1 --autoplay --store " + (dir / "store.db") +
+                                 " --script " + (dir / "eleven.json"));
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("autoplay: level 11 not completed"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("autoplay: level 11 not completed (out of time) at 300.00 s with 0 coins"),
+              std::string::npos)
+        << r.err;
     EXPECT_FALSE(dumpedShown(r.dump, "Canvas/CompleteUI"));
 }
 

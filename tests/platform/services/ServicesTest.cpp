@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "tests/platform/core/TempAssets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/services/Ads.h"
 #include "platform/services/App.h"
 #include "platform/services/Url.h"
+#include "tests/platform/core/TempAssets.h"
 
 namespace lh::test {
 namespace {
@@ -17,7 +17,7 @@ class ServicesTest : public ::testing::Test {
     Engine engine{assets.library()};
 };
 
-TEST_F(ServicesTest, OnlyHttpsAddressesAreOpened) {
+TEST_F(ServicesTest, OnlyPlainHttpsAddressesAreOpened) {
     struct Case {
         const char* address;
         bool opens;
@@ -35,6 +35,34 @@ TEST_F(ServicesTest, OnlyHttpsAddressesAreOpened) {
         {"https://a.example/\nline", false},
         {" https://a.example/", false},
         {"", false},
+        // A plain host name, then a path and query of URL-safe characters.
+        {"https://longhaul.example/store/long-haul?ref=menu&v=2#top", true},
+        {"https://a-b.example/%E2%9C%93/~x_y.z+w,v:u@t", true},
+        {"https://a.example?q=1", true},
+        {"https://$(id)", false},
+        {"https://a.example/$(id)", false},
+        {"https://a.example/`id`", false},
+        {"https://a.example/;rm", false},
+        {"https://a.example/a|b", false},
+        {"https://a.example/'x'", false},
+        {"https://a.example/\"x\"", false},
+        {"https://a.example/<x>", false},
+        {"https://a.example/a\\b", false},
+        {"https://a.example/%zz", false},
+        {"https://a.example/%4", false},
+        {"https://user:pw@a.example/", false},
+        {"https://user@a.example/", false},
+        {"https://a.example:8080/", false},
+        {"https://a.example:/", false},
+        {"https://a..example/", false},
+        {"https://.a.example/", false},
+        {"https://a.example./", false},
+        {"https://-a.example/", false},
+        {"https://a_b.example/", false},
+        {"https://\xc3\xa9.example/", false},
+        {"https://a.example/\xc3\xa9", false},
+        {"https://a.example/\x7f", false},
+        {"https://a.example/\tx", false},
     };
     for (auto& c : cases) {
         Log::clear();
@@ -47,7 +75,7 @@ TEST_F(ServicesTest, OnlyHttpsAddressesAreOpened) {
         } else {
             ASSERT_EQ(Log::lines().size(), 1u) << c.address;
             EXPECT_NE(Log::lines()[0].find("only https"), std::string::npos) << Log::lines()[0];
-            EXPECT_EQ(Log::lines()[0].find('\n'), std::string::npos) << "one line";
+            EXPECT_EQ(Log::lines()[0].find_first_of("\n\t\x7f"), std::string::npos) << "one line";
         }
     }
 }
