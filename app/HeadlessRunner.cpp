@@ -8,6 +8,7 @@
 #include "app/GameTypes.h"
 #include "app/Script.h"
 #include "game_flow/MenuUI__Managar.h"
+#include "game_flow/ProgressKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Printable.h"
@@ -189,7 +190,7 @@ int runHeadless(const Options& o) {
                       outcome == Autopilot::Result::Completed
                           ? "completed"
                           : (std::string("not completed (") + why + ")").c_str(),
-                      engine.time.unscaledTime, Settings::getInt("Coin"));
+                      engine.time.unscaledTime, Settings::get(progress::Coin));
         say(line);
         return outcome == Autopilot::Result::Completed ? 0 : 1;
     }
