@@ -83,6 +83,7 @@ class MenuUI__Managar : public Component {
             .field<&MenuUI__Managar::BtnTapSound>()
             .field<&MenuUI__Managar::Music>()
             .field<&MenuUI__Managar::musicVolume>()
+            .range(0, 1)
             .field<&MenuUI__Managar::SFX>()
             .field<&MenuUI__Managar::DoneButton>()
             .field<&MenuUI__Managar::Purchase_Button>()

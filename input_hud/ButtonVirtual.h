@@ -20,9 +20,13 @@ class ButtonVirtual : public Component {
 
     static void reflect(TypeBuilder<ButtonVirtual>& b) {
         b.field<&ButtonVirtual::IsPressed>()
+            .state()
             .field<&ButtonVirtual::IsPressedVisual>()
+            .state()
             .field<&ButtonVirtual::IsPressedDown>()
-            .field<&ButtonVirtual::IsPressedUp>();
+            .state()
+            .field<&ButtonVirtual::IsPressedUp>()
+            .state();
     }
 };
 

@@ -24,8 +24,13 @@ class TextTypeWritter : public Component {
     static void reflect(TypeBuilder<TextTypeWritter>& b) {
         b.field<&TextTypeWritter::m_text>()
             .field<&TextTypeWritter::m_characterInterval>()
+            .unit("s")
+            .range(0, 10)
             .field<&TextTypeWritter::m_partialText>()
+            .state()
             .field<&TextTypeWritter::m_cumulativeDeltaTime>()
+            .unit("s")
+            .state()
             .field<&Instance>()
             .field<&TextTypeWritter::m_label>();
     }

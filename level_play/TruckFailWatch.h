@@ -17,10 +17,15 @@ class TruckFailWatch : public Component {
 
     static void reflect(TypeBuilder<TruckFailWatch>& b) {
         b.field<&TruckFailWatch::fallHeight>()
+            .unit("m")
             .field<&TruckFailWatch::overturnedUp>()
             .field<&TruckFailWatch::overturnSeconds>()
+            .unit("s")
             .field<&TruckFailWatch::overturnedFor>()
-            .field<&TruckFailWatch::failed>();
+            .unit("s")
+            .state()
+            .field<&TruckFailWatch::failed>()
+            .state();
     }
 };
 

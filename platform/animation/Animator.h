@@ -18,7 +18,11 @@ class Animator : public Component {
     void update() override;
 
     static void reflect(TypeBuilder<Animator>& b) {
-        b.field<&Animator::state>().field<&Animator::stateTime>().field<&Animator::speed>();
+        b.field<&Animator::state>()
+            .field<&Animator::stateTime>()
+            .unit("s")
+            .state()
+            .field<&Animator::speed>();
         b.op<&Animator::play>();
     }
 };

@@ -28,11 +28,13 @@ class AudioSource : public Component {
 
     static void reflect(TypeBuilder<AudioSource>& b) {
         b.field<&AudioSource::volume>()
+            .range(0, 1)
             .field<&AudioSource::pitch>()
             .field<&AudioSource::clip>()
             .field<&AudioSource::loop>()
             .field<&AudioSource::playOnAwake>()
-            .field<&AudioSource::isPlaying>();
+            .field<&AudioSource::isPlaying>()
+            .state();
         b.op<&AudioSource::play>().op<&AudioSource::playOneShot>().op<&AudioSource::stop>();
     }
 };

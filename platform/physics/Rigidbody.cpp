@@ -75,6 +75,7 @@ void Rigidbody::onDisable() {
 
 void Rigidbody::reflect(TypeBuilder<Rigidbody>& b) {
     b.field<&Rigidbody::mass>()
+        .unit("kg")
         .field<&Rigidbody::drag>()
         .field<&Rigidbody::angularDrag>()
         .field<&Rigidbody::useGravity>()
@@ -88,8 +89,11 @@ void Rigidbody::reflect(TypeBuilder<Rigidbody>& b) {
         .field<&Rigidbody::centerOfMass>()
         .field<&Rigidbody::continuousCollision>()
         .field<&Rigidbody::velocity>()
+        .unit("m/s")
         .field<&Rigidbody::angularVelocity>()
-        .field<&Rigidbody::sleeping>();
+        .unit("rad/s")
+        .field<&Rigidbody::sleeping>()
+        .state();
     b.op<&Rigidbody::setKinematic>().op<&Rigidbody::wakeUp>().op<&Rigidbody::sleep>();
     b.validate([](Rigidbody& rb) -> std::string {
         if (!(rb.mass > 0) || !std::isfinite(rb.mass))

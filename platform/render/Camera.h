@@ -12,7 +12,9 @@ class Camera : public Component {
     // The camera that would be drawn: the first enabled one on an active object; null if none.
     static Camera* current();
 
-    static void reflect(TypeBuilder<Camera>& b) { b.field<&Camera::fieldOfView>(); }
+    static void reflect(TypeBuilder<Camera>& b) {
+        b.field<&Camera::fieldOfView>().unit("deg").range(1, 179);
+    }
 };
 
 } // namespace lh

@@ -1,11 +1,15 @@
 #include "platform/scene/FieldCodec.h"
 
-#include "platform/scene/JsonFile.h"
+#include <array>
+#include <cmath>
+#include <sstream>
 
 #include "platform/core/Binding.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Printable.h"
 #include "platform/render/Material.h"
-#include "platform/scene/SceneLibrary.h"
+#include "platform/scene/JsonFile.h"
+#include "platform/scene/LayerNames.h"
 
 namespace lh {
 
@@ -13,8 +17,8 @@ using nlohmann::json;
 
 namespace {
 
-[[noreturn]] void expected(const char* what, const json& v) {
-    throw FieldError(std::string("expected ") + what + ", got " + jsonKindName(v));
+[[noreturn]] void expected(const std::string& what, const json& v) {
+    throw FieldError("expected " + what + ", got " + jsonKindName(v));
 }
 
 std::vector<float> numbers(const json& v, size_t minN, size_t maxN, const char* what) {
@@ -27,6 +31,18 @@ std::vector<float> numbers(const json& v, size_t minN, size_t maxN, const char* 
     return out;
 }
 
+std::string numberText(double x) {
+    std::ostringstream s;
+    s << x;
+    return s.str();
+}
+
+void checkRange(const FieldInfo& f, double x) {
+    if (!f.hasRange || (x >= f.minValue && x <= f.maxValue)) return;
+    throw FieldError("must be within " + numberText(f.minValue) + " to " + numberText(f.maxValue) +
+                     (f.unit.empty() ? "" : " " + f.unit) + ", got " + numberText(x));
+}
+
 SceneObject* refTarget(const json& v, const PathResolver& resolve) {
     if (v.is_null()) return nullptr;
     if (!v.is_string()) expected("an object path or null", v);
@@ -35,46 +51,124 @@ SceneObject* refTarget(const json& v, const PathResolver& resolve) {
     return o;
 }
 
-void readOne(FieldKind kind, const FieldInfo& f, void* addr, const json& v,
-             const PathResolver& resolve) {
-    switch (kind) {
-    case FieldKind::Bool:
-        if (!v.is_boolean()) expected("a bool", v);
+json refJson(SceneObject* o) {
+    if (!o) return nullptr;
+    return json{{"ref", o->path()}, {"active", o->activeInHierarchy()}};
+}
+
+// A name held by a field (templates, materials, clips): the name, or null for none.
+template <class R> json nameJson(const R& r) {
+    return r.name.empty() ? json(nullptr) : json(r.name);
+}
+
+// How values of one field kind are read from a scene file, written to a dump and described in
+// messages. One struct per kind, gathered in kCodecs below.
+struct Codec {
+    void (*read)(const FieldInfo&, void*, const json&, const PathResolver&);
+    json (*write)(const FieldInfo&, void*);
+    std::string (*describe)(const FieldInfo&);
+};
+
+const Codec& codecOf(FieldKind k);
+
+struct BoolCodec {
+    static constexpr FieldKind kind = FieldKind::Bool;
+    static std::string describe(const FieldInfo&) { return "a bool"; }
+    static void read(const FieldInfo& f, void* addr, const json& v, const PathResolver&) {
+        if (!v.is_boolean()) expected(describe(f), v);
         *static_cast<bool*>(addr) = v.get<bool>();
-        break;
-    case FieldKind::Int:
-        if (!v.is_number_integer()) expected("an integer", v);
+    }
+    static json write(const FieldInfo&, void* addr) { return *static_cast<bool*>(addr); }
+};
+
+struct IntCodec {
+    static constexpr FieldKind kind = FieldKind::Int;
+    static std::string describe(const FieldInfo&) { return "an integer"; }
+    static void read(const FieldInfo& f, void* addr, const json& v, const PathResolver&) {
+        if (!v.is_number_integer()) expected(describe(f), v);
+        checkRange(f, v.get<double>());
         *static_cast<int*>(addr) = v.get<int>();
-        break;
-    case FieldKind::Float:
-        if (!v.is_number()) expected("a number", v);
+    }
+    static json write(const FieldInfo&, void* addr) { return *static_cast<int*>(addr); }
+};
+
+struct FloatCodec {
+    static constexpr FieldKind kind = FieldKind::Float;
+    static std::string describe(const FieldInfo&) { return "a number"; }
+    static void read(const FieldInfo& f, void* addr, const json& v, const PathResolver&) {
+        if (!v.is_number()) expected(describe(f), v);
+        checkRange(f, v.get<double>());
         *static_cast<float*>(addr) = v.get<float>();
-        break;
-    case FieldKind::String:
-        if (!v.is_string()) expected("a string", v);
+    }
+    static json write(const FieldInfo&, void* addr) { return *static_cast<float*>(addr); }
+};
+
+struct StringCodec {
+    static constexpr FieldKind kind = FieldKind::String;
+    static std::string describe(const FieldInfo&) { return "a string"; }
+    static void read(const FieldInfo& f, void* addr, const json& v, const PathResolver&) {
+        if (!v.is_string()) expected(describe(f), v);
         *static_cast<std::string*>(addr) = v.get<std::string>();
-        break;
-    case FieldKind::Vec3: {
+    }
+    static json write(const FieldInfo&, void* addr) { return *static_cast<std::string*>(addr); }
+};
+
+struct Vec3Codec {
+    static constexpr FieldKind kind = FieldKind::Vec3;
+    static std::string describe(const FieldInfo&) { return "[x, y, z]"; }
+    static void read(const FieldInfo&, void* addr, const json& v, const PathResolver&) {
         auto n = numbers(v, 3, 3, "[x, y, z]");
         *static_cast<Vec3*>(addr) = {n[0], n[1], n[2]};
-        break;
     }
-    case FieldKind::Quat: {
+    static json write(const FieldInfo&, void* addr) {
+        Vec3 p = *static_cast<Vec3*>(addr);
+        return json::array({p.x, p.y, p.z});
+    }
+};
+
+struct QuatCodec {
+    static constexpr FieldKind kind = FieldKind::Quat;
+    static std::string describe(const FieldInfo&) { return "Euler angles [x, y, z]"; }
+    static void read(const FieldInfo&, void* addr, const json& v, const PathResolver&) {
         auto n = numbers(v, 3, 3, "Euler angles [x, y, z]");
         *static_cast<Quat*>(addr) = Quat::euler(n[0], n[1], n[2]);
-        break;
     }
-    case FieldKind::Color: {
+    static json write(const FieldInfo&, void* addr) {
+        Vec3 e = static_cast<Quat*>(addr)->eulerAngles();
+        return json::array({e.x, e.y, e.z});
+    }
+};
+
+struct ColorCodec {
+    static constexpr FieldKind kind = FieldKind::Color;
+    static std::string describe(const FieldInfo&) { return "a colour [r, g, b] or [r, g, b, a]"; }
+    static void read(const FieldInfo&, void* addr, const json& v, const PathResolver&) {
         auto n = numbers(v, 3, 4, "a colour [r, g, b] or [r, g, b, a]");
         *static_cast<Color*>(addr) = {n[0], n[1], n[2], n.size() == 4 ? n[3] : 1.0f};
-        break;
     }
-    case FieldKind::Enum: {
+    static json write(const FieldInfo&, void* addr) {
+        Color c = *static_cast<Color*>(addr);
+        return json::array({c.r, c.g, c.b, c.a});
+    }
+};
+
+// By the name of the value; a number is accepted when it is one of the values.
+struct EnumCodec {
+    static constexpr FieldKind kind = FieldKind::Enum;
+    static std::string describe(const FieldInfo& f) {
+        std::string s = "one of";
+        for (size_t i = 0; i < f.enumNames.size(); ++i)
+            s += (i ? ", \"" : " \"") + f.enumNames[i] + "\"";
+        return f.enumNames.empty() ? "a name" : s;
+    }
+    static void read(const FieldInfo& f, void* addr, const json& v, const PathResolver&) {
         int value = -1;
         if (v.is_string()) {
             for (size_t i = 0; i < f.enumNames.size(); ++i)
                 if (f.enumNames[i] == v.get<std::string>()) value = int(i);
-            if (value < 0) throw FieldError("unknown value \"" + v.get<std::string>() + "\"");
+            if (value < 0)
+                throw FieldError("unknown value \"" + printable(v.get<std::string>()) +
+                                 "\", expected " + describe(f));
         } else if (v.is_number_integer()) {
             value = v.get<int>();
             if (value < 0 || (!f.enumNames.empty() && size_t(value) >= f.enumNames.size()))
@@ -83,14 +177,30 @@ void readOne(FieldKind kind, const FieldInfo& f, void* addr, const json& v,
             expected("a name", v);
         }
         *static_cast<int*>(addr) = value;
-        break;
     }
-    case FieldKind::ObjectRef: {
+    static json write(const FieldInfo& f, void* addr) {
+        int i = *static_cast<int*>(addr);
+        if (i >= 0 && size_t(i) < f.enumNames.size()) return f.enumNames[i];
+        return i;
+    }
+};
+
+struct ObjectRefCodec {
+    static constexpr FieldKind kind = FieldKind::ObjectRef;
+    static std::string describe(const FieldInfo&) { return "an object path or null"; }
+    static void read(const FieldInfo& f, void* addr, const json& v, const PathResolver& resolve) {
         SceneObject* o = refTarget(v, resolve);
         f.setRefHandle(addr, o ? o->handle() : Handle{});
-        break;
     }
-    case FieldKind::ComponentRef: {
+    static json write(const FieldInfo& f, void* addr) {
+        return refJson(static_cast<SceneObject*>(HandleTable::get().resolve(f.refHandle(addr))));
+    }
+};
+
+struct ComponentRefCodec {
+    static constexpr FieldKind kind = FieldKind::ComponentRef;
+    static std::string describe(const FieldInfo&) { return "an object path or null"; }
+    static void read(const FieldInfo& f, void* addr, const json& v, const PathResolver& resolve) {
         SceneObject* o = refTarget(v, resolve);
         Component* c = nullptr;
         if (o) {
@@ -101,34 +211,125 @@ void readOne(FieldKind kind, const FieldInfo& f, void* addr, const json& v,
                                  (t ? t->name : std::string("such")) + " component");
         }
         f.setRefHandle(addr, c ? c->handle() : Handle{});
-        break;
     }
-    case FieldKind::TemplateRef: {
+    static json write(const FieldInfo& f, void* addr) {
+        auto* c = static_cast<Component*>(HandleTable::get().resolve(f.refHandle(addr)));
+        return refJson(c ? &c->object() : nullptr);
+    }
+};
+
+struct TemplateRefCodec {
+    static constexpr FieldKind kind = FieldKind::TemplateRef;
+    static std::string describe(const FieldInfo&) { return "a template name"; }
+    static void read(const FieldInfo& f, void* addr, const json& v, const PathResolver&) {
         if (v.is_null()) {
             *static_cast<TemplateRef*>(addr) = {};
-            break;
+            return;
         }
-        if (!v.is_string()) expected("a template name", v);
+        if (!v.is_string()) expected(describe(f), v);
         std::string name = v.get<std::string>();
         if (!Engine::current().library().hasTemplate(name))
             throw FieldError("no template \"" + name + "\"");
         *static_cast<TemplateRef*>(addr) = {name};
-        break;
     }
-    case FieldKind::Material: {
+    static json write(const FieldInfo&, void* addr) {
+        return nameJson(*static_cast<TemplateRef*>(addr));
+    }
+};
+
+struct MaterialCodec {
+    static constexpr FieldKind kind = FieldKind::Material;
+    static std::string describe(const FieldInfo&) { return "a material name or null"; }
+    static void read(const FieldInfo& f, void* addr, const json& v, const PathResolver&) {
         if (v.is_null()) {
             *static_cast<MaterialRef*>(addr) = {};
-            break;
+            return;
         }
-        if (!v.is_string()) expected("a material name or null", v);
+        if (!v.is_string()) expected(describe(f), v);
         if (v.get<std::string>().empty()) throw FieldError("a material name cannot be empty");
         *static_cast<MaterialRef*>(addr) = {v.get<std::string>()};
         Materials::get(v.get<std::string>()); // named in a scene: it exists from now on
-        break;
     }
-    case FieldKind::Binding: {
+    static json write(const FieldInfo&, void* addr) {
+        return nameJson(*static_cast<MaterialRef*>(addr));
+    }
+};
+
+struct AudioClipCodec {
+    static constexpr FieldKind kind = FieldKind::AudioClip;
+    static std::string describe(const FieldInfo&) { return "a clip name or null"; }
+    static void read(const FieldInfo& f, void* addr, const json& v, const PathResolver&) {
+        if (v.is_null()) {
+            *static_cast<AudioClipRef*>(addr) = {};
+            return;
+        }
+        if (!v.is_string()) expected(describe(f), v);
+        if (v.get<std::string>().empty()) throw FieldError("a clip name cannot be empty");
+        *static_cast<AudioClipRef*>(addr) = {v.get<std::string>()};
+    }
+    static json write(const FieldInfo&, void* addr) {
+        return nameJson(*static_cast<AudioClipRef*>(addr));
+    }
+};
+
+// A number (the bits) or a list of layer names and numbers.
+struct LayerMaskCodec {
+    static constexpr FieldKind kind = FieldKind::LayerMask;
+    static std::string describe(const FieldInfo&) {
+        return "a layer mask (a number or a list of layer names)";
+    }
+    static std::string dir() {
+        return Engine::exists() ? Engine::current().library().assetsDir() : std::string();
+    }
+    static void read(const FieldInfo& f, void* addr, const json& v, const PathResolver&) {
+        uint32_t bits = 0;
+        if (v.is_number_integer()) {
+            if (v.get<int64_t>() < 0 || v.get<int64_t>() > int64_t(UINT32_MAX))
+                throw FieldError("a layer mask must be within 0 to 4294967295");
+            bits = v.get<uint32_t>();
+        } else if (v.is_array()) {
+            for (auto& e : v) {
+                int layer = -1;
+                if (e.is_string()) {
+                    layer = layerNamed(dir(), e.get<std::string>());
+                    if (layer < 0)
+                        throw FieldError("unknown layer name \"" + printable(e.get<std::string>()) +
+                                         "\"");
+                } else if (e.is_number_integer()) {
+                    layer = e.get<int>();
+                    if (layer < 0 || layer > 31) throw FieldError("layer must be 0 to 31");
+                } else {
+                    expected(describe(f), v);
+                }
+                bits |= 1u << layer;
+            }
+        } else {
+            expected(describe(f), v);
+        }
+        static_cast<LayerMask*>(addr)->bits = bits;
+    }
+    // Names where every layer in it has one, else the number.
+    static json write(const FieldInfo&, void* addr) {
+        uint32_t bits = static_cast<LayerMask*>(addr)->bits;
+        json names = json::array();
+        for (int i = 0; i < 32; ++i) {
+            if (!(bits >> i & 1u)) continue;
+            std::string n = layerName(dir(), i);
+            if (n.empty()) return bits;
+            names.push_back(n);
+        }
+        return names;
+    }
+};
+
+struct BindingCodec {
+    static constexpr FieldKind kind = FieldKind::Binding;
+    static std::string describe(const FieldInfo&) {
+        return "a binding {\"target\", \"call\": \"Type.Operation\"}";
+    }
+    static void read(const FieldInfo& f, void* addr, const json& v, const PathResolver& resolve) {
         if (!v.is_object() || !v.contains("call") || !v["call"].is_string())
-            expected("a binding {\"target\", \"call\": \"Type.Operation\"}", v);
+            expected(describe(f), v);
         Binding b;
         if (v.contains("target")) b.target = Ref<SceneObject>(refTarget(v["target"], resolve));
         std::string call = v["call"].get<std::string>();
@@ -146,99 +347,111 @@ void readOne(FieldKind kind, const FieldInfo& f, void* addr, const json& v,
             if (key != "target" && key != "call" && key != "arg")
                 throw FieldError("unknown key \"" + key + "\" in a binding");
         *static_cast<Binding*>(addr) = std::move(b);
-        break;
     }
-    case FieldKind::AudioClip:
-    case FieldKind::LayerMask:
-    case FieldKind::Record:
-    case FieldKind::List:
-        throw FieldError("lists of lists are not supported");
-    }
-}
-
-json refJson(SceneObject* o) {
-    if (!o) return nullptr;
-    return json{{"ref", o->path()}, {"active", o->activeInHierarchy()}};
-}
-
-json writeOne(FieldKind kind, const FieldInfo& f, void* addr) {
-    switch (kind) {
-    case FieldKind::Bool:
-        return *static_cast<bool*>(addr);
-    case FieldKind::Int:
-        return *static_cast<int*>(addr);
-    case FieldKind::Float:
-        return *static_cast<float*>(addr);
-    case FieldKind::String:
-        return *static_cast<std::string*>(addr);
-    case FieldKind::Vec3: {
-        Vec3 p = *static_cast<Vec3*>(addr);
-        return json::array({p.x, p.y, p.z});
-    }
-    case FieldKind::Quat: {
-        Vec3 e = static_cast<Quat*>(addr)->eulerAngles();
-        return json::array({e.x, e.y, e.z});
-    }
-    case FieldKind::Color: {
-        Color c = *static_cast<Color*>(addr);
-        return json::array({c.r, c.g, c.b, c.a});
-    }
-    case FieldKind::Enum: {
-        int i = *static_cast<int*>(addr);
-        if (i >= 0 && size_t(i) < f.enumNames.size()) return f.enumNames[i];
-        return i;
-    }
-    case FieldKind::ObjectRef:
-        return refJson(static_cast<SceneObject*>(HandleTable::get().resolve(f.refHandle(addr))));
-    case FieldKind::ComponentRef: {
-        auto* c = static_cast<Component*>(HandleTable::get().resolve(f.refHandle(addr)));
-        return refJson(c ? &c->object() : nullptr);
-    }
-    case FieldKind::TemplateRef: {
-        auto& t = *static_cast<TemplateRef*>(addr);
-        return t.empty() ? json(nullptr) : json(t.name);
-    }
-    case FieldKind::Material: {
-        auto& m = *static_cast<MaterialRef*>(addr);
-        return m.name.empty() ? json(nullptr) : json(m.name);
-    }
-    case FieldKind::Binding: {
+    static json write(const FieldInfo&, void* addr) {
         auto& b = *static_cast<Binding*>(addr);
         json j{{"call", (b.type ? b.type->name : "") + "." + (b.op ? b.op->name : "")}};
         j["target"] = b.target ? json(b.target->path()) : json(nullptr);
         if (b.arg.index() != 0) j["arg"] = argToJson(b.arg);
         return j;
     }
-    case FieldKind::AudioClip:
-    case FieldKind::LayerMask:
-    case FieldKind::Record:
-    case FieldKind::List:
-        return nullptr;
+};
+
+// A plain struct as an object of its own fields; fields left out keep their defaults.
+struct RecordCodec {
+    static constexpr FieldKind kind = FieldKind::Record;
+    static std::string describe(const FieldInfo& f) {
+        std::string s = "an object with";
+        for (size_t i = 0; i < f.record->size(); ++i)
+            s += (i ? ", " : " ") + (*f.record)[i].name;
+        return s;
     }
-    return nullptr;
+    static void read(const FieldInfo& f, void* addr, const json& v, const PathResolver& resolve) {
+        if (!v.is_object()) expected(describe(f), v);
+        for (auto& [key, value] : v.items()) {
+            const FieldInfo* sub = nullptr;
+            for (auto& r : *f.record)
+                if (r.name == key) sub = &r;
+            if (!sub) throw FieldError(printable(key) + ": unknown field");
+            if (sub->usage == FieldUsage::State)
+                throw FieldError(key + ": runtime state, not scene data");
+            try {
+                readField(*sub, sub->address(addr), value, resolve);
+            } catch (const FieldError& e) {
+                throw FieldError(key + ": " + e.what());
+            }
+        }
+    }
+    static json write(const FieldInfo& f, void* addr) {
+        json j = json::object();
+        for (auto& r : *f.record)
+            j[r.name] = writeField(r, r.address(addr));
+        return j;
+    }
+};
+
+struct ListCodec {
+    static constexpr FieldKind kind = FieldKind::List;
+    static std::string describe(const FieldInfo&) { return "an array"; }
+    static void read(const FieldInfo& f, void* addr, const json& v, const PathResolver& resolve) {
+        if (!v.is_array()) expected(describe(f), v);
+        const Codec& element = codecOf(f.element->kind);
+        f.listResize(addr, v.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            try {
+                element.read(*f.element, f.listAt(addr, i), v[i], resolve);
+            } catch (const FieldError& e) {
+                throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+            }
+        }
+    }
+    static json write(const FieldInfo& f, void* addr) {
+        const Codec& element = codecOf(f.element->kind);
+        json a = json::array();
+        for (size_t i = 0, n = f.listSize(addr); i < n; ++i)
+            a.push_back(element.write(*f.element, f.listAt(addr, i)));
+        return a;
+    }
+};
+
+template <class... C> constexpr std::array<Codec, kFieldKindCount> codecTable() {
+    std::array<Codec, kFieldKindCount> t{};
+    ((t[size_t(C::kind)] = Codec{&C::read, &C::write, &C::describe}), ...);
+    return t;
+}
+
+constexpr auto kCodecs =
+    codecTable<BoolCodec, IntCodec, FloatCodec, StringCodec, Vec3Codec, QuatCodec, ColorCodec,
+               EnumCodec, ObjectRefCodec, ComponentRefCodec, TemplateRefCodec, MaterialCodec,
+               AudioClipCodec, LayerMaskCodec, BindingCodec, RecordCodec, ListCodec>();
+
+constexpr bool everyKindHasACodec() {
+    for (const Codec& c : kCodecs)
+        if (!c.read || !c.write || !c.describe) return false;
+    return true;
+}
+static_assert(everyKindHasACodec(), "a field kind without a codec");
+
+const Codec& codecOf(FieldKind k) {
+    return kCodecs[size_t(k)];
 }
 
 } // namespace
 
 void readField(const FieldInfo& f, void* addr, const json& v, const PathResolver& resolve) {
-    if (f.kind != FieldKind::List) return readOne(f.kind, f, addr, v, resolve);
-    if (!v.is_array()) expected("an array", v);
-    f.listResize(addr, v.size());
-    for (size_t i = 0; i < v.size(); ++i) {
-        try {
-            readOne(f.element->kind, *f.element, f.listAt(addr, i), v[i], resolve);
-        } catch (const FieldError& e) {
-            throw FieldError("[" + std::to_string(i) + "]: " + e.what());
-        }
-    }
+    codecOf(f.kind).read(f, addr, v, resolve);
 }
 
 json writeField(const FieldInfo& f, void* addr) {
-    if (f.kind != FieldKind::List) return writeOne(f.kind, f, addr);
-    json a = json::array();
-    for (size_t i = 0, n = f.listSize(addr); i < n; ++i)
-        a.push_back(writeOne(f.element->kind, *f.element, f.listAt(addr, i)));
-    return a;
+    return codecOf(f.kind).write(f, addr);
+}
+
+std::string describeField(const FieldInfo& f) {
+    std::string s = codecOf(f.kind).describe(f);
+    if (f.kind == FieldKind::List) s += " of " + describeField(*f.element);
+    if (f.hasRange) s += " within " + numberText(f.minValue) + " to " + numberText(f.maxValue);
+    if (!f.unit.empty()) s += " (" + f.unit + ")";
+    return s;
 }
 
 Arg jsonToArg(const json& v) {

@@ -23,6 +23,8 @@ using PathResolver = std::function<SceneObject*(const std::string& path)>;
 void readField(const FieldInfo& f, void* addr, const nlohmann::json& v,
                const PathResolver& resolve);
 nlohmann::json writeField(const FieldInfo& f, void* addr);
+// What a value of the field looks like, with its range and unit: "a number within 0 to 1 (s)".
+std::string describeField(const FieldInfo& f);
 // A value of the kind (for the runner's "set" action and argument parsing).
 Arg jsonToArg(const nlohmann::json& v);
 nlohmann::json argToJson(const Arg& a);

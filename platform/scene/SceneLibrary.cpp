@@ -231,6 +231,8 @@ struct SceneLibrary::Parser {
             const FieldInfo* f = out.type->field(key);
             if (!f) fail(path, type + "." + key, "unknown field");
             if (f->isStatic) fail(path, type + "." + key, "a class-wide field is not scene data");
+            if (f->usage == FieldUsage::State)
+                fail(path, type + "." + key, "runtime state, not scene data");
             FieldValue& fv = out.fields[key];
             fv.info = f;
             fv.value = v;

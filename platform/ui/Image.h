@@ -15,7 +15,7 @@ class Image : public Component {
     float fillAmount = 1; ///< 0..1, the shown part
 
     static void reflect(TypeBuilder<Image>& b) {
-        b.field<&Image::sprite>().field<&Image::color>().field<&Image::fillAmount>();
+        b.field<&Image::sprite>().field<&Image::color>().field<&Image::fillAmount>().range(0, 1);
     }
 };
 

@@ -35,7 +35,8 @@ void DrivingButtons::apply(bool on) {
 
 void DrivingButtons::reflect(TypeBuilder<DrivingButtons>& b) {
     b.field<&DrivingButtons::role>({"Accelerator", "Brake", "Left", "Right"})
-        .field<&DrivingButtons::held>();
+        .field<&DrivingButtons::held>()
+        .state();
     b.op<&DrivingButtons::press>().op<&DrivingButtons::release>();
 }
 

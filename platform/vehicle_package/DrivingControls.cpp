@@ -65,7 +65,10 @@ void DrivingControls::reflect(TypeBuilder<DrivingControls>& b) {
         .field<&DrivingControls::left>()
         .field<&DrivingControls::right>()
         .field<&DrivingControls::wheelAngle>()
-        .field<&DrivingControls::wheelHeld>();
+        .unit("deg")
+        .state()
+        .field<&DrivingControls::wheelHeld>()
+        .state();
     b.op<&DrivingControls::setWheelAngle>()
         .op<&DrivingControls::releaseWheel>()
         .op<&DrivingControls::useScheme>();

@@ -128,6 +128,7 @@ void VehicleController::reflect(TypeBuilder<VehicleController>& b) {
         .field<&V::settings, &S::maxDriveForce>()
         .field<&V::settings, &S::reverseDriveForce>()
         .field<&V::settings, &S::topSpeed>()
+        .unit("km/h")
         .field<&V::settings, &S::reverseTopSpeed>()
         .field<&V::settings, &S::governorRange>()
         .field<&V::settings, &S::maxBrakeTorque>()
@@ -143,6 +144,8 @@ void VehicleController::reflect(TypeBuilder<VehicleController>& b) {
         .field<&V::controls>()
         .field<&V::engineRunning>()
         .field<&V::speed>()
+        .unit("m/s")
+        .state()
         .field<&V::throttle>()
         .field<&V::brake>()
         .field<&V::steer>();

@@ -11,6 +11,7 @@ void registerTestTypes() {
     r.add<EarlyProbe>("EarlyProbe");
     r.add<Singleton>("Singleton");
     r.add<Holder>("Holder");
+    r.add<Gauge>("Gauge");
 }
 
 } // namespace lh::test

@@ -92,6 +92,38 @@ class Holder : public Component {
     }
 };
 
+// One field of each richer kind, with hints.
+class Gauge : public Component {
+  public:
+    struct Step {
+        float at = 0;
+        std::string say;
+        static void reflect(RecordBuilder<Step>& b) {
+            b.field<&Step::at>().unit("s").range(0, 60).field<&Step::say>();
+        }
+    };
+    enum class Mode { Off, Slow, Fast };
+    float level = 0;
+    float shown = 0;
+    Mode mode = Mode::Off;
+    LayerMask hits;
+    AudioClipRef beep;
+    Step first;
+    std::vector<Step> steps;
+    static void reflect(TypeBuilder<Gauge>& b) {
+        b.field<&Gauge::level>()
+            .unit("m")
+            .range(0, 1)
+            .field<&Gauge::shown>()
+            .state()
+            .field<&Gauge::mode>({"Off", "Slow", "Fast"})
+            .field<&Gauge::hits>()
+            .field<&Gauge::beep>()
+            .field<&Gauge::first>()
+            .field<&Gauge::steps>();
+    }
+};
+
 void registerTestTypes();
 
 } // namespace lh::test
