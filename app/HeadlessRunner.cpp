@@ -9,14 +9,13 @@
 #include "app/Script.h"
 #include "game_flow/MenuUI__Managar.h"
 #include "game_flow/ProgressKeys.h"
+#include "platform/Bootstrap.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Printable.h"
 #include "platform/input/Input.h"
-#include "platform/physics/PhysicsModule.h"
 #include "platform/scene/SceneLibrary.h"
 #include "platform/scene/StateDump.h"
-#include "platform/services/Ads.h"
 #include "platform/services/App.h"
 #include "platform/store/Settings.h"
 #include "platform/store/SettingsStore.h"
@@ -123,12 +122,10 @@ int runHeadless(const Options& o) {
     if (o.level) MenuUI__Managar::level_No = *o.level;
     if (o.mode) MenuUI__Managar::Mode_No = *o.mode;
 
-    Engine engine(lib);
-    Input& input = engine.addModule<Input>();
-    // Up front: added lazily by the first physics component, it could join while modules run.
-    engine.addModule<PhysicsModule>();
-    engine.addModule<Ads>();
-    App& app = engine.addModule<App>();
+    std::unique_ptr<Engine> booted = bootstrap(lib);
+    Engine& engine = *booted;
+    Input& input = *engine.servers().input;
+    App& app = *engine.servers().app;
     try {
         engine.loadSceneNow(scene);
     } catch (const SceneError& e) {

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocCounter.h"
+#include "platform/Bootstrap.h"
 #include "platform/core/Engine.h"
 
 namespace lh {
@@ -35,16 +36,34 @@ void measureFrames(benchmark::State& state, Engine& e) {
 
 // One frame of 1,000 objects with one component each.
 void BM_FrameDispatch1000(benchmark::State& state) {
-    Engine e;
+    auto eBooted = bootstrap(nullptr);
+    Engine& e = *eBooted;
     for (int i = 0; i < 1000; ++i)
         e.createObject("o" + std::to_string(i)).addComponent<Spinner>();
     measureFrames(state, e);
 }
 BENCHMARK(BM_FrameDispatch1000);
 
+// The same frame while 1,000 more components on inactive objects wait for their first frame:
+// waiting costs nothing per frame.
+void BM_FrameDispatch1000WithInactive1000(benchmark::State& state) {
+    auto eBooted = bootstrap(nullptr);
+    Engine& e = *eBooted;
+    for (int i = 0; i < 1000; ++i)
+        e.createObject("o" + std::to_string(i)).addComponent<Spinner>();
+    for (int i = 0; i < 1000; ++i) {
+        SceneObject& idle = e.createObject("idle" + std::to_string(i));
+        idle.setActive(false);
+        idle.addComponent<Spinner>();
+    }
+    measureFrames(state, e);
+}
+BENCHMARK(BM_FrameDispatch1000WithInactive1000);
+
 // One frame with 10,000 live routines, each resumed once.
 void BM_Routines10000(benchmark::State& state) {
-    Engine e;
+    auto eBooted = bootstrap(nullptr);
+    Engine& e = *eBooted;
     std::vector<Pulser*> pulsers;
     for (int i = 0; i < 100; ++i)
         pulsers.push_back(e.createObject("p").addComponent<Pulser>());

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/AllocCounter.h"
+#include "platform/Bootstrap.h"
 #include "platform/PlatformTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
@@ -29,7 +30,9 @@ void staticBox(Engine& e, Vec3 center, Vec3 size) {
 }
 
 struct ComponentScene {
-    Engine engine{std::make_shared<SceneLibrary>(SceneLibrary::defaultAssetsDir())};
+    std::unique_ptr<Engine> booted =
+        bootstrap(std::make_shared<SceneLibrary>(SceneLibrary::defaultAssetsDir()));
+    Engine& engine = *booted;
     Input& input = Input::current();
     VehicleController* truck = nullptr;
 

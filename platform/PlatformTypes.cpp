@@ -27,6 +27,7 @@ void registerPlatformTypes() {
     r.add<Button>("Button");
     r.add<Slider>("Slider");
     r.add<EventTrigger>("EventTrigger");
+    r.add<WidgetRect>("WidgetRect");
     r.add<Animator>("Animator");
     r.add<AudioSource>("AudioSource");
     r.add<AudioListener>("AudioListener");

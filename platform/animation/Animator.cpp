@@ -1,5 +1,6 @@
 #include "platform/animation/Animator.h"
 
+#include "platform/animation/AnimationServer.h"
 #include "platform/core/Engine.h"
 
 namespace lh {
@@ -10,8 +11,16 @@ void Animator::play(std::string stateName) {
     engine().services.record("animation", "play", object().path() + ": " + state);
 }
 
-void Animator::update() {
-    stateTime += engine().time.deltaTime() * speed;
+void Animator::advance(float dt) {
+    stateTime += dt * speed;
+}
+
+void Animator::onEnable() {
+    AnimationServer::current().join(*this);
+}
+
+void Animator::onDisable() {
+    if (AnimationServer* s = engine().servers().animation) s->leave(*this);
 }
 
 } // namespace lh

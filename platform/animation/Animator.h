@@ -6,8 +6,9 @@
 
 namespace lh {
 
-// The animation state machine of an object. For now it plays states by name; the dump shows the
-// state playing and how long it has played.
+// The animation state machine of an object, stepped by the animation server after the frame's
+// routines. For now it plays states by name; the dump shows the state playing and how long it
+// has played. Parameters, transitions and events belong in advance().
 class Animator : public Component {
   public:
     std::string state;   ///< the state playing; empty: the entry state
@@ -15,7 +16,11 @@ class Animator : public Component {
     float speed = 1;     ///< playback rate
 
     void play(std::string stateName);
-    void update() override;
+    // One step of the state machine, `dt` scaled seconds.
+    void advance(float dt);
+
+    void onEnable() override;
+    void onDisable() override;
 
     static void reflect(TypeBuilder<Animator>& b) {
         b.field<&Animator::state>()

@@ -1,5 +1,6 @@
 #include "platform/audio/AudioSource.h"
 
+#include "platform/audio/AudioServer.h"
 #include "platform/core/Engine.h"
 
 namespace lh {
@@ -10,21 +11,33 @@ void AudioSource::onEnable() {
 
 void AudioSource::onDisable() {
     isPlaying = false;
+    if (AudioServer* a = engine().servers().audio) a->silence(*this);
 }
 
+void AudioSource::onDestroy() {
+    if (AudioServer* a = engine().servers().audio) a->silence(*this);
+}
+
+// A source that is not running plays nothing: an inactive object or a disabled component is
+// silent, and nothing is recorded for it.
 void AudioSource::play() {
+    if (!isActiveAndEnabled()) return;
     isPlaying = true;
-    engine().services.record("audio", "play", object().path());
+    AudioServer::current().play(*this);
 }
 
 void AudioSource::playOneShot(std::string oneShot) {
-    engine().services.record("audio", "playOneShot",
-                             object().path() + " " + (oneShot.empty() ? clip : oneShot));
+    if (!isActiveAndEnabled()) return;
+    AudioServer::current().playOneShot(*this, oneShot.empty() ? clip : oneShot);
 }
 
 void AudioSource::stop() {
+    if (!isActiveAndEnabled()) {
+        isPlaying = false;
+        return;
+    }
     isPlaying = false;
-    engine().services.record("audio", "stop", object().path());
+    AudioServer::current().stop(*this);
 }
 
 } // namespace lh

@@ -6,8 +6,8 @@
 
 namespace lh {
 
-// A sound emitter. There is no mixer yet: every play and stop is recorded as an "audio" service
-// call (detail: the object path) so tests and the runner's dump can see what would be heard.
+// A sound emitter, heard through the audio server while it runs (on an active object, enabled):
+// play, a one-shot and stop on a source that is not running do nothing.
 class AudioSource : public Component {
   public:
     float volume = 1; ///< 0..1
@@ -19,6 +19,7 @@ class AudioSource : public Component {
 
     void onEnable() override;
     void onDisable() override;
+    void onDestroy() override;
 
     void play();
     // Plays `oneShot` (or the own clip when empty) over whatever is playing; isPlaying is

@@ -14,6 +14,7 @@ class SceneObject;
 class Collider;
 struct Collision;
 struct PointerEvent;
+class DebugDraw;
 
 // A behaviour attached to a scene object. The engine calls the hooks; every hook has an empty
 // default so a type overrides only what it uses (and the loop skips types that don't).
@@ -63,7 +64,12 @@ class Component {
     virtual void onPointerDown(const PointerEvent&) {}
     virtual void onPointerUp(const PointerEvent&) {}
     virtual void onPointerClick(const PointerEvent&) {}
-    virtual void onDrag(const PointerEvent&) {}
+    virtual void onDrag(const PointerEvent&) {} // the pointer moved while pressed on this widget
+    // The animation stage, after the state machines: the root-motion pass, then the IK pass.
+    virtual void onAnimatorMove() {}
+    virtual void onAnimatorIK(int /*layer*/) {}
+    // Debug shapes, when the render server shows them (never headless).
+    virtual void onDebugDraw(DebugDraw&) {}
 
   private:
     friend class Engine;
@@ -76,6 +82,7 @@ class Component {
     bool started_ = false;
     bool enableCalled_ = false; // onEnable ran without a matching onDisable
     bool destroyed_ = false;
+    bool startQueued_ = false;
     uint64_t seq_ = 0; // creation order, ties execution order
 };
 
@@ -108,11 +115,19 @@ template <class T> const TypeInfo& TypeRegistry::add(std::string_view name) {
         h |= HookFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::onDestroy), decltype(&Base::onDestroy)>)
         h |= HookOnDestroy;
-    if constexpr (!std::is_same_v<decltype(&T::onPointerDown), decltype(&Base::onPointerDown)> ||
-                  !std::is_same_v<decltype(&T::onPointerUp), decltype(&Base::onPointerUp)> ||
-                  !std::is_same_v<decltype(&T::onPointerClick), decltype(&Base::onPointerClick)> ||
-                  !std::is_same_v<decltype(&T::onDrag), decltype(&Base::onDrag)>)
-        h |= HookPointer;
+    if constexpr (!std::is_same_v<decltype(&T::onPointerDown), decltype(&Base::onPointerDown)>)
+        h |= HookPointerDown;
+    if constexpr (!std::is_same_v<decltype(&T::onPointerUp), decltype(&Base::onPointerUp)>)
+        h |= HookPointerUp;
+    if constexpr (!std::is_same_v<decltype(&T::onPointerClick), decltype(&Base::onPointerClick)>)
+        h |= HookPointerClick;
+    if constexpr (!std::is_same_v<decltype(&T::onDrag), decltype(&Base::onDrag)>) h |= HookDrag;
+    if constexpr (!std::is_same_v<decltype(&T::onAnimatorMove), decltype(&Base::onAnimatorMove)>)
+        h |= HookAnimatorMove;
+    if constexpr (!std::is_same_v<decltype(&T::onAnimatorIK), decltype(&Base::onAnimatorIK)>)
+        h |= HookAnimatorIK;
+    if constexpr (!std::is_same_v<decltype(&T::onDebugDraw), decltype(&Base::onDebugDraw)>)
+        h |= HookDebugDraw;
     info->hooks = h;
     TypeBuilder<T> b(*info);
     if constexpr (requires { T::reflect(b); }) T::reflect(b);

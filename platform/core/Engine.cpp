@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/core/Printable.h"
 
 namespace lh {
 
@@ -30,7 +31,7 @@ class NoScenes : public SceneSource {
 };
 } // namespace
 
-// By index: a hook may add a module (one made on first use) while the loop runs.
+// By index: a hook may add a module while the loop runs.
 template <class F> void Engine::forEachModule(F&& f) {
     for (size_t i = 0; i < modules_.size(); ++i)
         f(*modules_[i]);
@@ -43,8 +44,24 @@ bool Engine::runsBefore(const Component* a, const Component* b) {
     return a->seq_ < b->seq_;
 }
 
-void logHookFailure(Component& c, const char* hook, const char* what) {
-    Log::error(c.type().name + "." + hook + " on \"" + c.object().path() + "\": " + what);
+void Engine::reportFailure(Component& c, std::string_view hook, std::string_view what) {
+    std::string line = c.type().name + "." + std::string(hook) + " on \"" +
+                       printable(c.object().path()) + "\": " + printable(what);
+    auto [it, fresh] = failureIndex_.try_emplace(line, failures_.size());
+    if (!fresh) {
+        ++failures_[it->second].count;
+        return;
+    }
+    Log::error(line);
+    failures_.push_back({std::move(line), 1});
+}
+
+// A hook failing every frame is logged once; what it cost is told when its scene goes.
+void Engine::summarizeFailures() {
+    for (auto& f : failures_)
+        if (f.count > 1) Log::error(f.line + " (" + std::to_string(f.count) + " times)");
+    failures_.clear();
+    failureIndex_.clear();
 }
 
 Engine::Engine(std::shared_ptr<SceneSource> library)
@@ -57,7 +74,10 @@ Engine::Engine(std::shared_ptr<SceneSource> library)
 Engine::~Engine() {
     unloadScene();
     freeDestroyed();
-    modules_.clear();
+    // Servers outliving the engine's objects may still call back while they go: newest first.
+    servers_ = {};
+    while (!modules_.empty())
+        modules_.pop_back();
     g_current = previous_;
 }
 
@@ -110,7 +130,19 @@ void Engine::tick(float unscaledDt) {
     }
 
     scheduler_.step();
-    forEachModule([&](Module& m) { m.afterRoutines(); });
+
+    // The animation stage: state machines and their events, then root motion, then IK.
+    forEachModule([&](Module& m) { m.animate(time.frameDelta); });
+    rebuildHookLists();
+    for (size_t i = 0; i < animatorMoves_.size(); ++i) {
+        Component* c = animatorMoves_[i];
+        if (c->isActiveAndEnabled()) guarded(*c, "onAnimatorMove", [c] { c->onAnimatorMove(); });
+    }
+    rebuildHookLists();
+    for (size_t i = 0; i < animatorIKs_.size(); ++i) {
+        Component* c = animatorIKs_[i];
+        if (c->isActiveAndEnabled()) guarded(*c, "onAnimatorIK", [c] { c->onAnimatorIK(0); });
+    }
 
     rebuildHookLists();
     for (size_t i = 0; i < lateUpdates_.size(); ++i) {
@@ -118,23 +150,49 @@ void Engine::tick(float unscaledDt) {
         if (c->isActiveAndEnabled()) guarded(*c, "lateUpdate", [c] { c->lateUpdate(); });
     }
 
+    forEachModule([&](Module& m) { m.render(); });
+
     endFrame();
+}
+
+void Engine::debugDrawPass(DebugDraw& draw) {
+    rebuildHookLists();
+    for (size_t i = 0; i < debugDraws_.size(); ++i) {
+        Component* c = debugDraws_[i];
+        if (c->isActiveAndEnabled()) guarded(*c, "onDebugDraw", [&] { c->onDebugDraw(draw); });
+    }
+}
+
+// Only components that are enabled in the running scene wait here, so a scene full of inactive
+// objects costs nothing per frame; a component is queued again each time it is enabled.
+void Engine::queueStart(Component& c) {
+    if (c.started_ || c.startQueued_ || c.destroyed_) return;
+    c.startQueued_ = true;
+    // Switched on by a start hook in this pass: it still starts in this pass when it comes later
+    // in execution order; one made by a start hook waits for the next frame.
+    if (startsRunning_ && c.seq_ < startSeqLimit_ && runsBefore(startBatch_[startCursor_], &c)) {
+        auto at = std::upper_bound(startBatch_.begin() + std::ptrdiff_t(startCursor_) + 1,
+                                   startBatch_.end(), &c, runsBefore);
+        startBatch_.insert(at, &c);
+        return;
+    }
+    pendingStart_.push_back(&c);
 }
 
 void Engine::runStarts() {
     if (pendingStart_.empty()) return;
-    // Components added by a start hook have theirs in the next frame.
     startBatch_.swap(pendingStart_);
     std::stable_sort(startBatch_.begin(), startBatch_.end(), runsBefore);
-    for (Component* c : startBatch_) {
-        if (c->destroyed_ || c->started_) continue;
-        if (!c->isActiveAndEnabled()) {
-            pendingStart_.push_back(c);
-            continue;
-        }
+    startsRunning_ = true;
+    startSeqLimit_ = nextSeq_;
+    for (startCursor_ = 0; startCursor_ < startBatch_.size(); ++startCursor_) {
+        Component* c = startBatch_[startCursor_];
+        c->startQueued_ = false;
+        if (c->destroyed_ || c->started_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
         guarded(*c, "start", [c] { c->start(); });
     }
+    startsRunning_ = false;
     startBatch_.clear();
 }
 
@@ -146,11 +204,17 @@ void Engine::rebuildHookLists() {
     updates_.clear();
     lateUpdates_.clear();
     fixedUpdates_.clear();
+    animatorMoves_.clear();
+    animatorIKs_.clear();
+    debugDraws_.clear();
     for (Component* c : components_) {
         uint32_t h = c->type().hooks;
         if (h & HookUpdate) updates_.push_back(c);
         if (h & HookLateUpdate) lateUpdates_.push_back(c);
         if (h & HookFixedUpdate) fixedUpdates_.push_back(c);
+        if (h & HookAnimatorMove) animatorMoves_.push_back(c);
+        if (h & HookAnimatorIK) animatorIKs_.push_back(c);
+        if (h & HookDebugDraw) debugDraws_.push_back(c);
     }
 }
 
@@ -215,12 +279,12 @@ void Engine::onComponentAdded(Component& c) {
     c.seq_ = nextSeq_++;
     components_.push_back(&c);
     listsDirty_ = true;
-    pendingStart_.push_back(&c);
     if (c.object_->activeInHierarchy()) {
         c.awoken_ = true;
         guarded(c, "awake", [&c] { c.awake(); });
         if (c.enabled_ && !c.destroyed_) {
             c.enableCalled_ = true;
+            queueStart(c);
             guarded(c, "onEnable", [&c] { c.onEnable(); });
         }
     }
@@ -234,6 +298,7 @@ void Engine::onEnabledChanged(Component& c) {
             guarded(c, "awake", [&c] { c.awake(); });
         }
         c.enableCalled_ = true;
+        queueStart(c);
         guarded(c, "onEnable", [&c] { c.onEnable(); });
     } else if (!c.enabled_ && c.enableCalled_) {
         c.enableCalled_ = false;
@@ -256,6 +321,7 @@ void Engine::onActiveChanged(SceneObject& o, bool nowActive) {
             }
             if (c->enabled_ && !c->enableCalled_) {
                 c->enableCalled_ = true;
+                queueStart(*c);
                 guarded(*c, "onEnable", [c] { c->onEnable(); });
             }
         } else {
@@ -431,6 +497,8 @@ void Engine::unloadScene() {
     pendingComponentDestroy_.clear();
     delayedDestroy_.clear();
     pointers_.clear();
+    pressed_.clear();
+    summarizeFailures();
     forEachModule([&](Module& m) { m.sceneUnloaded(); });
     hasDestroyed_ = true;
     freeDestroyed();
@@ -449,7 +517,6 @@ void Engine::awaken(const std::vector<SceneObject*>& roots) {
         for (auto& c : o->components_) {
             c->seq_ = nextSeq_++;
             components_.push_back(c.get());
-            pendingStart_.push_back(c.get());
             created.push_back(c.get());
         }
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
@@ -463,6 +530,7 @@ void Engine::awaken(const std::vector<SceneObject*>& roots) {
         guarded(*c, "awake", [c] { c->awake(); });
         if (c->enabled_ && !c->destroyed_ && c->object_->activeInHierarchy() && !c->enableCalled_) {
             c->enableCalled_ = true;
+            queueStart(*c);
             guarded(*c, "onEnable", [c] { c->onEnable(); });
         }
     }
@@ -506,15 +574,27 @@ SceneObject* Engine::instantiate(const TemplateRef& t, Vec3 position, Quat rotat
 // Pointer events
 
 void Engine::queuePointerDown(SceneObject& target, Vec3 pos) {
-    pointers_.push_back({&target, PointerKind::Down, {&target, pos, 0}});
+    pointers_.push_back({&target, PointerKind::Down, {&target, pos, {}, 0}});
 }
 void Engine::queuePointerUp(SceneObject& target, Vec3 pos) {
-    pointers_.push_back({&target, PointerKind::Up, {&target, pos, 0}});
+    pointers_.push_back({&target, PointerKind::Up, {&target, pos, {}, 0}});
+}
+void Engine::queueDrag(SceneObject& target, Vec3 pos, Vec3 delta) {
+    pointers_.push_back({&target, PointerKind::Drag, {&target, pos, delta, 0}});
 }
 void Engine::queueClick(SceneObject& target, Vec3 pos) {
     queuePointerDown(target, pos);
     queuePointerUp(target, pos);
-    pointers_.push_back({&target, PointerKind::Click, {&target, pos, 0}});
+    pointers_.push_back({&target, PointerKind::Click, {&target, pos, {}, 0}});
+}
+
+void Engine::pointerAt(Vec3 screen, PointerKind kind, int pointerId) {
+    if (kind == PointerKind::Click) {
+        pointerAt(screen, PointerKind::Down, pointerId);
+        pointerAt(screen, PointerKind::Up, pointerId);
+        return;
+    }
+    pointers_.push_back({nullptr, kind, {nullptr, screen, {}, pointerId}, true});
 }
 
 // A widget under a disabled event dispatcher takes no pointer events; one without any takes them.
@@ -526,32 +606,92 @@ bool Engine::pointerEventsEnabled(const SceneObject& target) const {
     return true;
 }
 
+SceneObject* Engine::pick(Vec3 screen) {
+    for (size_t i = 0; i < modules_.size(); ++i)
+        if (SceneObject* o = modules_[i]->pick(screen)) return o;
+    return nullptr;
+}
+
 void Engine::deliverPointers() {
     if (pointers_.empty()) return;
     pointerBatch_.swap(pointers_);
     for (auto& p : pointerBatch_) {
-        SceneObject* o = p.target.get();
-        if (!o || !o->activeInHierarchy() || !pointerEventsEnabled(*o)) continue;
-        std::vector<Component*> comps;
-        for (auto& c : o->components_)
-            comps.push_back(c.get());
-        for (Component* c : comps) {
-            if (!c->isActiveAndEnabled()) continue;
-            PointerEvent ev = p.ev;
-            switch (p.kind) {
-            case PointerKind::Down:
-                guarded(*c, "onPointerDown", [&] { c->onPointerDown(ev); });
-                break;
-            case PointerKind::Up:
-                guarded(*c, "onPointerUp", [&] { c->onPointerUp(ev); });
-                break;
-            case PointerKind::Click:
-                guarded(*c, "onPointerClick", [&] { c->onPointerClick(ev); });
-                break;
-            }
+        if (p.byPosition) {
+            deliverByPosition(p);
+            continue;
         }
+        if (SceneObject* o = p.target.get()) deliverPointer(*o, p.kind, p.ev);
     }
     pointerBatch_.clear();
+}
+
+// The widget pressed keeps the pointer until it is lifted, wherever it moves.
+void Engine::deliverByPosition(const PendingPointer& p) {
+    auto held = std::find_if(pressed_.begin(), pressed_.end(),
+                             [&](const Pressed& q) { return q.pointerId == p.ev.pointerId; });
+    PointerEvent ev = p.ev;
+    switch (p.kind) {
+    case PointerKind::Down: {
+        SceneObject* o = pick(ev.position);
+        if (held != pressed_.end()) pressed_.erase(held);
+        if (!o) return;
+        pressed_.push_back({ev.pointerId, o, ev.position});
+        ev.target = o;
+        deliverPointer(*o, PointerKind::Down, ev);
+        return;
+    }
+    case PointerKind::Drag: {
+        if (held == pressed_.end()) return;
+        ev.delta = ev.position - held->last;
+        held->last = ev.position;
+        if (SceneObject* o = held->target.get()) {
+            ev.target = o;
+            deliverPointer(*o, PointerKind::Drag, ev);
+        }
+        return;
+    }
+    case PointerKind::Up: {
+        if (held == pressed_.end()) return;
+        Ref<SceneObject> target = held->target;
+        pressed_.erase(held);
+        SceneObject* o = target.get();
+        if (!o) return;
+        ev.target = o;
+        deliverPointer(*o, PointerKind::Up, ev);
+        if (target.get() && pick(ev.position) == o) deliverPointer(*o, PointerKind::Click, ev);
+        return;
+    }
+    case PointerKind::Click:
+        return; // split into a down and an up when queued
+    }
+}
+
+void Engine::deliverPointer(SceneObject& o, PointerKind kind, const PointerEvent& ev) {
+    if (!o.activeInHierarchy() || !pointerEventsEnabled(o)) return;
+    static constexpr uint32_t kHook[] = {HookPointerDown, HookDrag, HookPointerUp,
+                                         HookPointerClick};
+    uint32_t hook = kHook[int(kind)];
+    // Copy: a hook may add components to the object.
+    std::vector<Component*> comps;
+    for (auto& c : o.components_)
+        if (c->type().hooks & hook) comps.push_back(c.get());
+    for (Component* c : comps) {
+        if (!c->isActiveAndEnabled()) continue;
+        switch (kind) {
+        case PointerKind::Down:
+            guarded(*c, "onPointerDown", [&] { c->onPointerDown(ev); });
+            break;
+        case PointerKind::Drag:
+            guarded(*c, "onDrag", [&] { c->onDrag(ev); });
+            break;
+        case PointerKind::Up:
+            guarded(*c, "onPointerUp", [&] { c->onPointerUp(ev); });
+            break;
+        case PointerKind::Click:
+            guarded(*c, "onPointerClick", [&] { c->onPointerClick(ev); });
+            break;
+        }
+    }
 }
 
 } // namespace lh

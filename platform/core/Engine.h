@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Binding.h"
@@ -10,16 +11,28 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/SceneSource.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Servers.h"
 #include "platform/core/ServiceLog.h"
 #include "platform/core/Time.h"
 #include "platform/math/Quat.h"
 
 namespace lh {
 
+class DebugDraw;
+
 struct PointerEvent {
     SceneObject* target = nullptr;
-    Vec3 position; // screen pixels
+    Vec3 position; // screen pixels, origin top left, y down
+    Vec3 delta;    // since this pointer's last event (drags)
     int pointerId = 0;
+};
+
+enum class PointerKind { Down, Drag, Up, Click };
+
+// A hook or routine failure as logged, and how often it failed since the scene loaded.
+struct FailureCount {
+    std::string line;
+    size_t count = 0;
 };
 
 // The engine: scene objects, the frame loop and its hook order, time, routines, scene loading.
@@ -40,18 +53,18 @@ class Engine {
     Scheduler& scheduler() { return scheduler_; }
     SceneSource& library() { return *library_; }
 
-    // Plugs a subsystem into the loop; the engine owns it.
-    template <class M, class... A> M& addModule(A&&... a) {
-        auto m = std::make_unique<M>(std::forward<A>(a)...);
+    // Plugs a subsystem into the loop; the engine owns it and calls its hooks after those of the
+    // modules added before it. The bootstrap adds the servers this way, then names them.
+    template <class M> M& addModule(std::unique_ptr<M> m) {
         M& r = *m;
         modules_.push_back(std::move(m));
         return r;
     }
-    template <class M> M* module() const {
-        for (auto& m : modules_)
-            if (auto* p = dynamic_cast<M*>(m.get())) return p;
-        return nullptr;
+    template <class M, class... A> M& addModule(A&&... a) {
+        return addModule(std::make_unique<M>(std::forward<A>(a)...));
     }
+    const Servers& servers() const { return servers_; }
+    void setServers(const Servers& s) { servers_ = s; }
 
     // One frame of `unscaledDt` real seconds, in the fixed hook order.
     void tick(float unscaledDt);
@@ -82,13 +95,25 @@ class Engine {
     const std::string& activeSceneName() const { return sceneName_; }
     int activeSceneIndex() const { return sceneIndex_; }
 
-    // Pointer events are delivered at their point in the next frame.
+    // Pointer events are delivered at their point in the next frame, to a widget by path...
     void queuePointerDown(SceneObject& target, Vec3 pos = {});
     void queuePointerUp(SceneObject& target, Vec3 pos = {});
+    void queueDrag(SceneObject& target, Vec3 pos = {}, Vec3 delta = {});
     void queueClick(SceneObject& target, Vec3 pos = {});
+    // ...or by screen position, as a mouse or a finger: a down goes to the topmost widget under
+    // the point (the modules' pick), drags and the up go to the widget pressed, and an up over
+    // the widget pressed is a click as well. Click is a down and an up at one point.
+    void pointerAt(Vec3 screen, PointerKind kind, int pointerId = 0);
 
     // Calls a component hook, logging instead of throwing when it fails.
     template <class F> void guarded(Component& c, const char* hook, F&& f);
+    // Logs `Type.hook on "path": message` the first time it happens in this scene load and counts
+    // the repeats; the counts are logged as one line each when the scene unloads.
+    void reportFailure(Component& c, std::string_view hook, std::string_view what);
+    const std::vector<FailureCount>& failures() const { return failures_; }
+
+    // Calls every running component's debug-draw hook; for the render server's debug view.
+    void debugDrawPass(DebugDraw& draw);
 
     // Internal: objects and components report to the engine.
     void onActiveChanged(SceneObject& o, bool nowActive);
@@ -97,11 +122,16 @@ class Engine {
 
   private:
     friend class SceneObject;
-    enum class PointerKind { Down, Up, Click };
     struct PendingPointer {
         Ref<SceneObject> target;
         PointerKind kind;
         PointerEvent ev;
+        bool byPosition = false;
+    };
+    struct Pressed {
+        int pointerId;
+        Ref<SceneObject> target;
+        Vec3 last;
     };
     struct DelayedDestroy {
         Ref<SceneObject> target;
@@ -112,7 +142,12 @@ class Engine {
     template <class F> void forEachModule(F&& f);
     void rebuildHookLists();
     void runStarts();
+    void queueStart(Component& c);
     void deliverPointers();
+    void deliverPointer(SceneObject& o, PointerKind kind, const PointerEvent& ev);
+    void deliverByPosition(const PendingPointer& p);
+    SceneObject* pick(Vec3 screen);
+    void summarizeFailures();
     void endFrame();
     void unloadScene();
     void commitScene(StagedObjects& s, const std::string& name);
@@ -130,9 +165,17 @@ class Engine {
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_; // every live component, by execution order
     std::vector<Component*> updates_, lateUpdates_, fixedUpdates_;
-    std::vector<Component*> pendingStart_;
+    std::vector<Component*> animatorMoves_, animatorIKs_, debugDraws_;
+    std::vector<Component*> pendingStart_; // enabled in the running scene, start not yet run
     std::vector<Component*> startBatch_;
+    size_t startCursor_ = 0;
+    bool startsRunning_ = false;
+    uint64_t startSeqLimit_ = 0; // components made before the start pass began
     std::vector<PendingPointer> pointers_, pointerBatch_;
+    std::vector<Pressed> pressed_;
+    std::vector<FailureCount> failures_;
+    std::unordered_map<std::string, size_t> failureIndex_;
+    Servers servers_;
     std::vector<Ref<SceneObject>> pendingDestroy_;
     std::vector<Ref<Component>> pendingComponentDestroy_;
     std::vector<DelayedDestroy> delayedDestroy_;
@@ -151,13 +194,11 @@ inline Engine& engine() {
     return Engine::current();
 }
 
-void logHookFailure(Component& c, const char* hook, const char* what);
-
 template <class F> void Engine::guarded(Component& c, const char* hook, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        logHookFailure(c, hook, e.what());
+        reportFailure(c, hook, e.what());
     }
 }
 

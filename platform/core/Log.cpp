@@ -5,28 +5,44 @@
 namespace lh {
 
 namespace {
-std::vector<std::string>& store() {
-    static std::vector<std::string> s;
+struct Store {
+    std::vector<std::string> lines;
+    size_t dropped = 0;
+};
+Store& store() {
+    static Store s;
     return s;
 }
 bool echoAll = false;
+
+void keep(std::string_view line) {
+    Store& s = store();
+    if (s.lines.size() < Log::kMaxLines)
+        s.lines.emplace_back(line);
+    else
+        ++s.dropped;
+}
 } // namespace
 
 void Log::info(std::string_view line) {
-    store().emplace_back(line);
+    keep(line);
     if (echoAll) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
 }
 
 void Log::error(std::string_view line) {
-    store().emplace_back(line);
+    keep(line);
     std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
 }
 
 const std::vector<std::string>& Log::lines() {
-    return store();
+    return store().lines;
+}
+size_t Log::dropped() {
+    return store().dropped;
 }
 void Log::clear() {
-    store().clear();
+    store().lines.clear();
+    store().dropped = 0;
 }
 void Log::setEcho(bool all) {
     echoAll = all;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/math/Vec3.h"
+
 namespace lh {
 
 class SceneObject;
 class Component;
 
-// An engine subsystem plugged into the frame loop (physics, animation, input devices, audio).
+// The loop's one interface to a server (physics, input, animation, audio, render, widgets,
+// services). The loop calls each hook on every module in the order the bootstrap added them.
 // Every hook is optional.
 class Module {
   public:
@@ -13,11 +16,16 @@ class Module {
     virtual void fixedStep(float /*dt*/) {} // the physics engine's step, after fixedUpdate hooks
     virtual void afterFixedStep() {}        // dispatch of events gathered during the step
     virtual void beforeUpdate() {}          // devices sampled before frame updates
-    virtual void afterRoutines() {}         // the animation update
-    virtual void endOfFrame() {}            // one-frame flags clear
+    // State machines and their events, before the components' root-motion and IK hooks.
+    virtual void animate(float /*dt*/) {}
+    virtual void render() {}     // after late updates; headless servers draw nothing
+    virtual void endOfFrame() {} // one-frame flags clear
     virtual void componentRemoved(Component&) {} // destroyed or its scene unloaded
     virtual void objectActiveChanged(SceneObject&) {}
     virtual void sceneUnloaded() {}
+    // The object that takes a pointer at a screen point (pixels, origin top left, y down); null
+    // when this module has none there. The first module that answers wins.
+    virtual SceneObject* pick(Vec3 /*screen*/) { return nullptr; }
 };
 
 } // namespace lh

@@ -150,7 +150,15 @@ enum Hook : uint32_t {
     HookLateUpdate = 1u << 5,
     HookFixedUpdate = 1u << 6,
     HookOnDestroy = 1u << 7,
-    HookPointer = 1u << 8, // any pointer hook: the type is a widget a click can reach
+    HookPointerDown = 1u << 8,
+    HookPointerUp = 1u << 9,
+    HookPointerClick = 1u << 10,
+    HookDrag = 1u << 11,
+    HookAnimatorMove = 1u << 12,
+    HookAnimatorIK = 1u << 13,
+    HookDebugDraw = 1u << 14,
+    // Any pointer hook: the type is a widget a click can reach.
+    HookPointer = HookPointerDown | HookPointerUp | HookPointerClick | HookDrag,
 };
 
 struct TypeInfo {

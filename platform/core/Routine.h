@@ -2,6 +2,7 @@
 
 #include <coroutine>
 #include <cstdint>
+#include <exception>
 #include <utility>
 
 namespace lh {
@@ -14,8 +15,9 @@ class Routine {
   public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double resumeAt = 0;     // scaled or unscaled time, by wait kind
-        uint64_t readyFrame = 0; // never resumed in the frame that suspended it
+        double resumeAt = 0;      // scaled or unscaled time, by wait kind
+        uint64_t readyFrame = 0;  // never resumed in the frame that suspended it
+        std::exception_ptr error; // what ended it, reported by the scheduler with its owner
 
         Routine get_return_object() {
             return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};

@@ -16,13 +16,7 @@ constexpr double kTimeEpsilon = 1e-6;
 } // namespace
 
 void Routine::promise_type::unhandled_exception() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Log::error(std::string("a timed routine failed: ") + e.what());
-    } catch (...) {
-        Log::error("a timed routine failed");
-    }
+    error = std::current_exception();
 }
 
 void detail::suspendRoutine(Routine::Handle h, WaitKind kind, double seconds) {
@@ -56,6 +50,7 @@ void Scheduler::start(Component& owner, Routine r) {
 
 void Scheduler::resume(RoutineEntry& e) {
     Routine::Handle h = e.h;
+    Component* owner = e.owner;
     // resume() may start routines that grow the vector: work on copies, find the entry again after.
     Routine::Handle outer = running_;
     bool outerCancelled = runningCancelled_;
@@ -65,6 +60,15 @@ void Scheduler::resume(RoutineEntry& e) {
     bool cancelled = runningCancelled_;
     running_ = outer;
     runningCancelled_ = outerCancelled;
+    if (std::exception_ptr error = std::exchange(h.promise().error, nullptr)) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& ex) {
+            Engine::current().reportFailure(*owner, "routine", ex.what());
+        } catch (...) {
+            Engine::current().reportFailure(*owner, "routine", "unknown failure");
+        }
+    }
     if (h.done() || cancelled) {
         h.destroy();
         for (auto& r : routines_)

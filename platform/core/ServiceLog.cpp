@@ -5,6 +5,10 @@
 namespace lh {
 
 void ServiceLog::record(std::string_view service, std::string_view call, std::string_view detail) {
+    if (calls_.size() >= kMaxCalls) {
+        ++dropped_;
+        return;
+    }
     double t = Engine::exists() ? Engine::current().time.unscaledTime : 0;
     calls_.push_back({std::string(service), std::string(call), std::string(detail), t});
 }

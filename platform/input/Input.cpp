@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -67,9 +68,9 @@ float Input::keyValue(std::string_view name) const {
 }
 
 Input& Input::current() {
-    Engine& e = Engine::current();
-    if (Input* i = e.module<Input>()) return *i;
-    return e.addModule<Input>();
+    Input* i = Engine::current().servers().input;
+    if (!i) throw std::logic_error("the engine has no input server (not built by the bootstrap)");
+    return *i;
 }
 
 Input::State* Input::find(std::vector<State>& v, std::string_view n) {

@@ -17,7 +17,7 @@ class Input : public Module {
     // Reads the key bindings of the current engine's assets folder (input.json), if it has one.
     Input();
 
-    static Input& current(); // the current engine's input
+    static Input& current(); // the current engine's input; throws std::logic_error without one
 
     // Readers.
     static float getAxis(std::string_view name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -172,13 +173,13 @@ PhysicsModule::~PhysicsModule() {
 }
 
 PhysicsModule& PhysicsModule::current() {
-    Engine& e = Engine::current();
-    if (PhysicsModule* m = e.module<PhysicsModule>()) return *m;
-    return e.addModule<PhysicsModule>();
+    PhysicsModule* m = find();
+    if (!m) throw std::logic_error("the engine has no physics server (not built by the bootstrap)");
+    return *m;
 }
 
 PhysicsModule* PhysicsModule::find() {
-    return Engine::exists() ? Engine::current().module<PhysicsModule>() : nullptr;
+    return Engine::exists() ? Engine::current().servers().physics : nullptr;
 }
 
 Collider* PhysicsModule::collider(ColliderId id) const {

@@ -29,7 +29,7 @@ class PhysicsModule : public Module {
     explicit PhysicsModule(physics::LayerTable layers);
     ~PhysicsModule() override;
 
-    // The current engine's module; added to it when missing.
+    // The current engine's physics server; throws std::logic_error when it has none.
     static PhysicsModule& current();
     static PhysicsModule* find(); // null when the current engine has none
 

@@ -55,11 +55,17 @@ json dumpEngine(Engine& e) {
                  {"frame", e.time.frameCount}};
     j["scene"] = {{"name", e.activeSceneName()}, {"index", e.activeSceneIndex()}};
     j["log"] = Log::lines();
+    j["logDropped"] = Log::dropped();
+    json failures = json::array();
+    for (auto& f : e.failures())
+        failures.push_back({{"line", f.line}, {"count", f.count}});
+    j["failures"] = std::move(failures);
     json services = json::array();
     for (auto& c : e.services.calls())
         services.push_back(
             {{"service", c.service}, {"call", c.call}, {"detail", c.detail}, {"time", c.time}});
     j["services"] = std::move(services);
+    j["servicesDropped"] = e.services.dropped();
     json statics = json::object();
     for (auto& t : TypeRegistry::get().all())
         for (const FieldInfo& f : t->fields)

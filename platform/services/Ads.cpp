@@ -1,5 +1,7 @@
 #include "platform/services/Ads.h"
 
+#include <stdexcept>
+
 #include "platform/core/Engine.h"
 
 namespace lh {
@@ -25,9 +27,9 @@ void destroyIfExists(Ads::Banner& b, const char* call) {
 } // namespace
 
 Ads& Ads::current() {
-    Engine& e = engine();
-    if (Ads* a = e.module<Ads>()) return *a;
-    return e.addModule<Ads>();
+    Ads* a = engine().servers().ads;
+    if (!a) throw std::logic_error("the engine has no advert service (not built by the bootstrap)");
+    return *a;
 }
 
 void Ads::showTopLeftBanner() {

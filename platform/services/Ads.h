@@ -7,8 +7,7 @@ namespace lh {
 
 // The advertising service. This build shows nothing: each operation is recorded as an "ads"
 // service call, and the banners the service would hold are tracked so that "destroy if one
-// exists" tells the truth. One per engine; programs install it before the first frame (it is
-// added on first use otherwise).
+// exists" tells the truth. One per engine, made by the bootstrap.
 class Ads : public Module {
   public:
     enum class Banner { None, Shown, Hidden };

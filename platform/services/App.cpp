@@ -1,13 +1,15 @@
 #include "platform/services/App.h"
 
+#include <stdexcept>
+
 #include "platform/core/Engine.h"
 
 namespace lh {
 
 App& App::current() {
-    Engine& e = engine();
-    if (App* a = e.module<App>()) return *a;
-    return e.addModule<App>();
+    App* a = engine().servers().app;
+    if (!a) throw std::logic_error("the engine has no app service (not built by the bootstrap)");
+    return *a;
 }
 
 void App::quit() {

@@ -2,6 +2,7 @@
 #include "level_play/LM_BranticTruck.h"
 #include "level_play/Objective.h"
 #include "level_play/TextTypeWritter.h"
+#include "platform/Bootstrap.h"
 #include "platform/ui/Text.h"
 
 namespace lh::test {
@@ -111,7 +112,8 @@ TEST_F(Intro, ObjectiveTypesTheLevelsInstructionAndOffersCloseAfterFourSeconds) 
 
 TEST(TypeWriter, AddsEveryCharacterTheFrameCoversAndKeepsTheRest) {
     registerAllTypes();
-    Engine e;
+    auto eBooted = bootstrap(nullptr);
+    Engine& e = *eBooted;
     SceneObject& o = e.createObject("Label");
     o.addComponent<Text>();
     auto* tw = o.addComponent<TextTypeWritter>();

@@ -4,7 +4,7 @@ namespace lh::test {
 
 void SceneFixture::load(const std::string& scene, const std::string& assets) {
     engine.reset();
-    engine = std::make_unique<Engine>(std::make_shared<SceneLibrary>(assets));
+    engine = bootstrap(std::make_shared<SceneLibrary>(assets));
     engine->loadSceneNow(scene);
     byPath.clear();
     std::vector<SceneObject*> stack(engine->roots().begin(), engine->roots().end());

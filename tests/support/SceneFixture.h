@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/GameTypes.h"
+#include "platform/Bootstrap.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/scene/SceneLibrary.h"

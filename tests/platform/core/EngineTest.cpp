@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/Bootstrap.h"
 #include "platform/core/Log.h"
 #include "platform/ui/EventSystem.h"
 #include "tests/platform/core/Probe.h"
@@ -36,7 +39,8 @@ const char* kTwoProbes = R"({"objects": [
 ]})";
 
 TEST_F(EngineTest, HookOrderWithinAndAcrossFrames) {
-    Engine e(assets.scene("S", kTwoProbes).library());
+    auto eBooted = bootstrap(assets.scene("S", kTwoProbes).library());
+    Engine& e = *eBooted;
     e.loadSceneNow("S");
     EXPECT_EQ(only("awake"), (std::vector<std::string>{"a.awake", "c.awake"}));
     EXPECT_TRUE(only("start").empty()) << "the first frame hook waits for the first frame";
@@ -55,11 +59,12 @@ TEST_F(EngineTest, HookOrderWithinAndAcrossFrames) {
 }
 
 TEST_F(EngineTest, DeactivationDisablesSubtreeAndStartWaitsForActivation) {
-    Engine e(assets
-                 .scene("S", R"({"objects": [
+    auto eBooted = bootstrap(assets
+                                 .scene("S", R"({"objects": [
       {"name": "P", "children": [{"name": "K", "active": false,
         "components": [{"type": "Probe", "label": "k"}]}]}]})")
-                 .library());
+                                 .library());
+    Engine& e = *eBooted;
     e.loadSceneNow("S");
     e.tick(kFrame);
     EXPECT_TRUE(events().empty()) << "an inactive object is neither awoken nor started";
@@ -82,11 +87,12 @@ TEST_F(EngineTest, CreationHookMayActivateAnObjectOfALaterRoot) {
       public:
         void awake() override { engine().find("Later")->setActive(true); }
     };
-    Engine e(assets
-                 .scene("S", R"({"objects": [
+    auto eBooted = bootstrap(assets
+                                 .scene("S", R"({"objects": [
       {"name": "First"},
       {"name": "Later", "active": false, "components": [{"type": "Probe", "label": "later"}]}]})")
-                 .library());
+                                 .library());
+    Engine& e = *eBooted;
     TypeRegistry::get().add<Activator>("Activator");
     assets.write("scenes/S.json", R"({"objects": [
       {"name": "First", "components": [{"type": "Activator"}]},
@@ -99,7 +105,8 @@ TEST_F(EngineTest, CreationHookMayActivateAnObjectOfALaterRoot) {
 }
 
 TEST_F(EngineTest, RoutinesAndDelayedCallsFollowScaledTime) {
-    Engine e(assets.scene("S", kTwoProbes).library());
+    auto eBooted = bootstrap(assets.scene("S", kTwoProbes).library());
+    Engine& e = *eBooted;
     e.loadSceneNow("S");
     auto* a = e.find("A")->getComponent<Probe>();
     a->startRoutine(a->Waiter());
@@ -130,7 +137,8 @@ TEST_F(EngineTest, RoutinesAndDelayedCallsFollowScaledTime) {
 }
 
 TEST_F(EngineTest, RepeatingDelayedCallAndCancel) {
-    Engine e(assets.scene("S", kTwoProbes).library());
+    auto eBooted = bootstrap(assets.scene("S", kTwoProbes).library());
+    Engine& e = *eBooted;
     e.loadSceneNow("S");
     auto* a = e.find("A")->getComponent<Probe>();
     a->invokeRepeating("Bump", 0.1f, 0.25f);
@@ -159,7 +167,8 @@ TEST_F(EngineTest, RoutinesEndWithTheirOwner) {
     for (auto& c : cases) {
         events().clear();
         TempAssets local;
-        Engine e(local.scene("S", kTwoProbes).library());
+        auto eBooted = bootstrap(local.scene("S", kTwoProbes).library());
+        Engine& e = *eBooted;
         e.loadSceneNow("S");
         auto* a = e.find("A")->getComponent<Probe>();
         a->startRoutine(a->Waiter());
@@ -176,7 +185,8 @@ TEST_F(EngineTest, RoutinesEndWithTheirOwner) {
 }
 
 TEST_F(EngineTest, DestroyHappensAtEndOfFrameAndRefsGoNull) {
-    Engine e(assets.scene("S", kTwoProbes).library());
+    auto eBooted = bootstrap(assets.scene("S", kTwoProbes).library());
+    Engine& e = *eBooted;
     e.loadSceneNow("S");
     e.tick(kFrame);
     SceneObject* b = e.find("B");
@@ -213,27 +223,38 @@ TEST_F(EngineTest, HookFailureIsLoggedAndTheLoopGoesOn) {
             missing->setActive(false); // unset reference
         }
     };
-    Engine e(assets.scene("S", kTwoProbes).library());
+    auto eBooted = bootstrap(assets.scene("S", kTwoProbes).library());
+    Engine& e = *eBooted;
     e.loadSceneNow("S");
     TypeRegistry::get().add<Faulty>("Faulty");
     auto* f = e.find("A")->addComponent<Faulty>();
-    e.tick(kFrame);
-    e.tick(kFrame);
-    EXPECT_EQ(f->updates, 2);
-    EXPECT_EQ(only("a.update").size(), 2u);
-    ASSERT_GE(Log::lines().size(), 2u);
-    EXPECT_NE(Log::lines().back().find("Faulty.update on \"A\""), std::string::npos);
+    for (int i = 0; i < 30; ++i)
+        e.tick(kFrame);
+    EXPECT_EQ(f->updates, 30);
+    EXPECT_EQ(only("a.update").size(), 30u);
+    const std::string line =
+        "Faulty.update on \"A\": a reference is unset or its target was destroyed";
+    // Once per scene load, not once per frame; the repeats are counted.
+    EXPECT_EQ(std::count(Log::lines().begin(), Log::lines().end(), line), 1);
+    ASSERT_EQ(e.failures().size(), 1u);
+    EXPECT_EQ(e.failures()[0].line, line);
+    EXPECT_EQ(e.failures()[0].count, 30u);
+    // The count is told when the scene goes, and the next scene counts afresh.
+    e.loadSceneNow("S");
+    EXPECT_EQ(Log::lines().back(), line + " (30 times)");
+    EXPECT_TRUE(e.failures().empty());
 }
 
 TEST_F(EngineTest, DisabledDispatcherLocksOnlyTheWidgetsBelowIt) {
-    Engine e(assets
-                 .scene("S", R"({"objects": [
+    auto eBooted = bootstrap(assets
+                                 .scene("S", R"({"objects": [
       {"name": "A", "components": [{"type": "Probe", "label": "a"}]},
       {"name": "Locked", "components": [{"type": "EventSystem", "enabled": false}], "children": [
         {"name": "Btn", "components": [{"type": "Button", "onClick": [{"target": "A", "call": "Probe.Bump"}]}]}]},
       {"name": "Open", "components": [{"type": "Button", "onClick": [{"target": "A", "call": "Probe.Add", "arg": 10}]}]}
     ]})")
-                 .library());
+                                 .library());
+    Engine& e = *eBooted;
     e.loadSceneNow("S");
     auto* a = e.find("A")->getComponent<Probe>();
     e.queueClick(*e.find("Locked/Btn"));
@@ -251,7 +272,8 @@ TEST_F(EngineTest, SceneLoadKeepsStaticsAndReplacesInstances) {
         R"({"objects": [{"name": "M", "components": [{"type": "Singleton", "id": 1}]}]})";
     const char* two =
         R"({"objects": [{"name": "N", "components": [{"type": "Singleton", "id": 2}]}]})";
-    Engine e(assets.scene("One", one).scene("Two", two).library());
+    auto eBooted = bootstrap(assets.scene("One", one).scene("Two", two).library());
+    Engine& e = *eBooted;
     Singleton::loads = 0;
     e.loadSceneNow("One");
     e.tick(kFrame);
@@ -274,15 +296,16 @@ TEST_F(EngineTest, FieldsReferencesAndTemplates) {
     assets.templ("Crate", R"({"name": "Crate", "tag": "Objects_",
         "children": [{"name": "Lid", "components": [{"type": "Probe", "label": "lid"}]}],
         "components": [{"type": "Holder", "probe": "Lid"}]})");
-    Engine e(assets
-                 .scene("S", R"({"objects": [
+    auto eBooted = bootstrap(assets
+                                 .scene("S", R"({"objects": [
       {"name": "A", "position": [1, 2, 3], "rotation": [0, 90, 0], "components": [
         {"type": "Probe", "label": "a", "counter": 5, "speed": 2.5, "other": "B/C", "list": ["A", null, "B"]}]},
       {"name": "B", "children": [{"name": "C"}]},
       {"template": "Crate", "name": "Crate1", "position": [0, 0, 9]},
       {"name": "Spawner", "components": [{"type": "Holder", "spawn": "Crate"}]}
     ]})")
-                 .library());
+                                 .library());
+    Engine& e = *eBooted;
     e.loadSceneNow("S");
     auto* a = e.find("A")->getComponent<Probe>();
     EXPECT_EQ(a->counter, 5);

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "tests/platform/core/TempAssets.h"
+#include "platform/Bootstrap.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "tests/platform/core/TempAssets.h"
 
 namespace lh::test {
 namespace {
@@ -13,8 +14,9 @@ TEST(InputKeyBindings, KeysDriveNamedAxesAndButtons) {
     assets.write("input.json", R"({
       "Vertical": {"positive": ["W", "UpArrow"], "negative": ["S"]},
       "Brake": {"positive": ["Space"]}})");
-    Engine e(assets.library(R"({"scenes": []})"));
-    Input& in = e.addModule<Input>();
+    auto eBooted = bootstrap(assets.library(R"({"scenes": []})"));
+    Engine& e = *eBooted;
+    Input& in = *e.servers().input;
     struct Case {
         const char* what;
         std::vector<const char*> keys;
@@ -52,8 +54,9 @@ TEST(InputKeyBindings, AMalformedEntryIsLoggedAndSkipped) {
     TempAssets assets;
     assets.write("input.json",
                  R"({"Vertical": {"positive": "W"}, "Brake": {"positive": ["Space"]}})");
-    Engine e(assets.library(R"({"scenes": []})"));
-    Input& in = e.addModule<Input>();
+    auto eBooted = bootstrap(assets.library(R"({"scenes": []})"));
+    Engine& e = *eBooted;
+    Input& in = *e.servers().input;
     in.setKey("W", true);
     in.setKey("Space", true);
     EXPECT_EQ(Input::getAxis("Vertical"), 0.0f);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/Bootstrap.h"
 #include "tests/platform/core/Probe.h"
 #include "tests/platform/core/TempAssets.h"
 
@@ -84,7 +85,8 @@ TEST(SceneErrors, EachBadSceneIsRefusedWholeWithOneClearMessage) {
     for (const BadScene& c : kBadScenes) {
         TempAssets assets;
         const char* good = R"({"objects": [{"name": "Keep", "components": [{"type": "Probe"}]}]})";
-        Engine e(assets.scene("Good", good).scene("S", c.text).library());
+        auto eBooted = bootstrap(assets.scene("Good", good).scene("S", c.text).library());
+        Engine& e = *eBooted;
         e.loadSceneNow("Good");
         try {
             e.loadSceneNow("S");
@@ -106,9 +108,11 @@ TEST(SceneErrors, EachBadSceneIsRefusedWholeWithOneClearMessage) {
 TEST(SceneErrors, BadSceneRequestedDuringPlayIsLoggedAndTheOldSceneStays) {
     registerTestTypes();
     TempAssets assets;
-    Engine e(assets.scene("Good", R"({"objects": [{"name": "Keep"}]})")
-                 .scene("Bad", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})")
-                 .library());
+    auto eBooted = bootstrap(
+        assets.scene("Good", R"({"objects": [{"name": "Keep"}]})")
+            .scene("Bad", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})")
+            .library());
+    Engine& e = *eBooted;
     e.loadSceneNow("Good");
     e.loadScene("Bad");
     e.tick(1.0f / 60);
@@ -124,7 +128,9 @@ TEST(SceneErrors, TemplateThatContainsItself) {
     TempAssets assets;
     assets.templ("Loop",
                  R"({"name": "Loop", "children": [{"template": "Loop", "name": "Inner"}]})");
-    Engine e(assets.scene("S", R"({"objects": [{"template": "Loop", "name": "L"}]})").library());
+    auto eBooted = bootstrap(
+        assets.scene("S", R"({"objects": [{"template": "Loop", "name": "L"}]})").library());
+    Engine& e = *eBooted;
     try {
         e.loadSceneNow("S");
         ADD_FAILURE() << "loaded";

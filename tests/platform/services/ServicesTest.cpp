@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/Bootstrap.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/services/Ads.h"
@@ -14,7 +15,8 @@ class ServicesTest : public ::testing::Test {
   protected:
     void SetUp() override { Log::clear(); }
     TempAssets assets;
-    Engine engine{assets.library()};
+    std::unique_ptr<Engine> booted = bootstrap(assets.library());
+    Engine& engine = *booted;
 };
 
 TEST_F(ServicesTest, OnlyPlainHttpsAddressesAreOpened) {
@@ -100,7 +102,7 @@ TEST_F(ServicesTest, BannersBelongToTheirEngine) {
     Ads::showBottomLeftRectangle();
     {
         TempAssets other;
-        Engine next(other.library());
+        auto next = bootstrap(other.library());
         EXPECT_FALSE(Ads::hasBottomLeftBanner()) << "a new engine is a new session";
     }
     EXPECT_TRUE(Ads::hasBottomLeftBanner());

@@ -73,7 +73,8 @@ TEST(PhysicsBadScenes, ALayerTableThatIsNotOneIsRefused) {
     registerAllTypes();
     TempAssets assets;
     assets.write("layers.json", R"({"layers": {"0": "Default", "40": "Far"}})");
-    Engine e(assets.scene("S", R"({"objects": [{"name": "A"}]})").library());
+    auto eBooted = bootstrap(assets.scene("S", R"({"objects": [{"name": "A"}]})").library());
+    Engine& e = *eBooted;
     try {
         e.loadSceneNow("S");
         ADD_FAILURE() << "loaded";

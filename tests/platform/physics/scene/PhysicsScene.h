@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/GameTypes.h"
+#include "platform/Bootstrap.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
@@ -74,7 +75,7 @@ class PhysicsScene {
         assets.write("layers.json", gameAsset("layers.json"));
         assets.write("input.json", gameAsset("input.json"));
         assets.templ("Truck6x6", gameAsset("templates/Truck6x6.json"));
-        engine = std::make_unique<Engine>(assets.scene("S", sceneJson).library());
+        engine = bootstrap(assets.scene("S", sceneJson).library());
         engine->loadSceneNow("S");
     }
     // Frames of exactly one physics step.

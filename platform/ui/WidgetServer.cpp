@@ -1,0 +1,118 @@
+#include "platform/ui/WidgetServer.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/core/Engine.h"
+#include "platform/render/RenderServer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/WidgetRect.h"
+
+namespace lh {
+
+namespace {
+
+Vec3 screenSize() {
+    RenderServer* r = engine().servers().render;
+    return r ? r->screenSize() : HeadlessRender::kDefaultSize;
+}
+
+float canvasScale(const Canvas& c, Vec3 screen) {
+    Vec3 ref = c.referenceResolution;
+    if (ref.x <= 0 || ref.y <= 0) return 1;
+    return std::min(screen.x / ref.x, screen.y / ref.y);
+}
+
+const Canvas* canvasOf(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (const Canvas* c = p->getComponent<Canvas>()) return c;
+    return nullptr;
+}
+
+// In the canvas's reference pixels.
+ScreenRect layout(const SceneObject& o, const WidgetRect& r, const SceneObject& canvas,
+                  Vec3 canvasSize) {
+    ScreenRect parent{0, 0, canvasSize.x, canvasSize.y};
+    for (const SceneObject* p = o.parent(); p && p != &canvas; p = p->parent())
+        if (const WidgetRect* pr = p->getComponent<WidgetRect>()) {
+            parent = layout(*p, *pr, canvas, canvasSize);
+            break;
+        }
+    float cx = parent.x + r.anchor.x * parent.width + r.position.x;
+    float cy = parent.y + r.anchor.y * parent.height + r.position.y;
+    return {cx - r.size.x / 2, cy - r.size.y / 2, r.size.x, r.size.y};
+}
+
+bool interactable(const Component& c) {
+    if (c.type().type == typeid(Button)) return static_cast<const Button&>(c).interactable;
+    if (c.type().type == typeid(Slider)) return static_cast<const Slider&>(c).interactable;
+    return true;
+}
+
+bool takesPointer(const SceneObject& o) {
+    bool any = false;
+    for (auto& c : o.components()) {
+        if (!(c->type().hooks & HookPointer) || !c->isActiveAndEnabled()) continue;
+        if (!interactable(*c)) return false;
+        any = true;
+    }
+    if (!any) return false;
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (const EventSystem* es = p->getComponent<EventSystem>(); es && !es->enabled())
+            return false;
+    return true;
+}
+
+struct Best {
+    SceneObject* object = nullptr;
+    int order = 0;
+};
+
+void pickIn(SceneObject& o, Vec3 point, Vec3 screen, const Canvas* canvas, Best& best) {
+    if (!o.activeInHierarchy()) return;
+    if (const Canvas* c = o.getComponent<Canvas>()) canvas = c;
+    if (canvas && o.getComponent<WidgetRect>() && takesPointer(o)) {
+        float scale = canvasScale(*canvas, screen);
+        const SceneObject& co = canvas->object();
+        ScreenRect r = layout(o, *o.getComponent<WidgetRect>(), co, screen / scale);
+        ScreenRect s{r.x * scale, r.y * scale, r.width * scale, r.height * scale};
+        // Later in the walk is drawn later, so on top inside the same sorting order.
+        if (s.contains(point) && (!best.object || canvas->sortingOrder >= best.order)) {
+            best.object = &o;
+            best.order = canvas->sortingOrder;
+        }
+    }
+    for (SceneObject* ch : o.children())
+        pickIn(*ch, point, screen, canvas, best);
+}
+
+} // namespace
+
+WidgetServer& WidgetServer::current() {
+    WidgetServer* s = engine().servers().widgets;
+    if (!s) throw std::logic_error("the engine has no widget server (not built by the bootstrap)");
+    return *s;
+}
+
+std::optional<ScreenRect> WidgetServer::screenRect(const SceneObject& o) const {
+    const WidgetRect* r = o.getComponent<WidgetRect>();
+    const Canvas* canvas = canvasOf(o);
+    if (!r || !canvas) return std::nullopt;
+    Vec3 screen = screenSize();
+    float scale = canvasScale(*canvas, screen);
+    ScreenRect u = layout(o, *r, canvas->object(), screen / scale);
+    return ScreenRect{u.x * scale, u.y * scale, u.width * scale, u.height * scale};
+}
+
+SceneObject* WidgetServer::pick(Vec3 screen) {
+    Best best;
+    Vec3 size = screenSize();
+    for (SceneObject* r : engine().roots())
+        pickIn(*r, screen, size, nullptr, best);
+    return best.object;
+}
+
+} // namespace lh
