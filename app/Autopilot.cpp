@@ -23,13 +23,28 @@ bool shown(const Ref<SceneObject>& o) {
     return o && o->activeInHierarchy();
 }
 
+bool armed(const SceneObject& o) {
+    for (auto& c : o.components())
+        if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isActiveAndEnabled())
+            return true;
+    return false;
+}
+
+// The first active object with the tag and an enabled collider, in scene order; walked in
+// place, as the autopilot runs every frame and must not allocate.
+SceneObject* armedWithTag(SceneObject& o, std::string_view tag) {
+    if (o.destroyed() || !o.activeInHierarchy()) return nullptr;
+    if (o.tag == tag && armed(o)) return &o;
+    for (SceneObject* c : o.children())
+        if (SceneObject* f = armedWithTag(*c, tag)) return f;
+    return nullptr;
+}
+
 // The next trigger to drive into: a loading bay still armed, else a delivery point still armed.
 SceneObject* nextTarget(Engine& e) {
     for (const char* tag : {"Parking1", "Trailer_Attach"})
-        for (SceneObject* o : e.findAllWithTag(tag))
-            for (auto& c : o->components())
-                if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isActiveAndEnabled())
-                    return o;
+        for (SceneObject* r : e.roots())
+            if (SceneObject* o = armedWithTag(*r, tag)) return o;
     return nullptr;
 }
 

@@ -63,6 +63,7 @@ class GameRun {
     // Loads the level again and plays until the truck is on its way (or, parked, stands still).
     void restart() {
         engine_.reset();
+        Settings::use(nullptr);
         std::filesystem::remove(store_);
         Settings::use(std::make_shared<SettingsStore>(store_));
         MenuUI__Managar::level_No = 7;
