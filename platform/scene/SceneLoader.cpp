@@ -83,8 +83,10 @@ struct SceneLoader::Builder {
     void applyFields() {
         for (auto& p : pending) {
             for (auto& [name, fv] : p.desc->fields) {
+                // clang 14 cannot capture a structured binding.
+                const auto& scope = fv.scope;
                 PathResolver resolve = [&](const std::string& path) {
-                    return this->resolve(p.bases, fv.scope, path);
+                    return this->resolve(p.bases, scope, path);
                 };
                 try {
                     readField(*fv.info, fv.info->address(p.comp), fv.value, resolve);
