@@ -233,7 +233,9 @@ bool SettingsStore::tryOpen(std::string& why) {
     };
 
     std::string check;
-    if (!step("PRAGMA quick_check", &check)) return false;
+    // The full check: the quick one misses a key index that disagrees with its table, and a write
+    // through such an index lands on another key.
+    if (!step("PRAGMA integrity_check", &check)) return false;
     if (check != "ok") {
         why = "integrity check failed: " + check;
         return false;

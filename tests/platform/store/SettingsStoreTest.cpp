@@ -251,6 +251,19 @@ std::string truncatedStore(const fs::path& scratch) {
     return bytes.substr(0, bytes.size() / 2);
 }
 
+// Well-formed pages that disagree: the table row says "Cain" while the key index still says
+// "Coin". A write of "Coin" through that index would land on "Cain".
+std::string indexMismatchStore(const fs::path& scratch) {
+    RawDb(scratch).exec("PRAGMA page_size = 512;"
+                        "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                        "INSERT INTO settings VALUES('Coin', 1400)");
+    std::string bytes = readBytes(scratch);
+    const size_t at = bytes.find("Coin", 512); // page 2 is the table, page 3 its index
+    EXPECT_TRUE(at >= 512 && at < 1024) << at;
+    if (at < bytes.size()) bytes.replace(at, 4, "Cain");
+    return bytes;
+}
+
 std::string randomBytes() {
     std::mt19937 rng(1234);
     std::string s(8192, '\0');
@@ -264,6 +277,7 @@ TEST_F(SettingsStoreTest, CorruptFileIsMovedAsideIntactAndReplaced) {
         {"random bytes", randomBytes()},
         {"text file", "coins=5\nlevel=3\n"},
         {"truncated store", truncatedStore(dir_ / "scratch.db")},
+        {"key index disagrees with its table", indexMismatchStore(dir_ / "mismatch.db")},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
