@@ -56,4 +56,22 @@ BENCHMARK_F(StoreFixture, SetDurable)(benchmark::State& state) {
         store_->setInt("level 150 stars", ++v);
 }
 
+// A purchase writes the balance and the truck: one commit for both against one commit each.
+BENCHMARK_F(StoreFixture, SetTwoInOneCommit)(benchmark::State& state) {
+    int32_t v = 0;
+    for (auto _ : state) {
+        ++v;
+        store_->setMany({{"Coin", v}, {"Truck1", v}});
+    }
+}
+
+BENCHMARK_F(StoreFixture, SetTwoInTwoCommits)(benchmark::State& state) {
+    int32_t v = 0;
+    for (auto _ : state) {
+        ++v;
+        store_->setInt("Coin", v);
+        store_->setInt("Truck1", v);
+    }
+}
+
 } // namespace

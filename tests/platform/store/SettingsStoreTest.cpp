@@ -492,11 +492,15 @@ TEST_F(SettingsStoreTest, FailedSetIsLoggedNotThrown) {
         lim.rlim_cur = lim.rlim_max = fs::file_size(path_.string() + "-wal");
         setrlimit(RLIMIT_FSIZE, &lim);
         try {
-            store.setInt("lost", 2);
+            if (store.setInt("lost", 2)) return 4;
+            if (store.setMany({{"kept", 5}, {"lost", 3}})) return 5;
         } catch (...) {
             return 2;
         }
-        return errorsMentioning("could not save \"lost\"") == 1 ? 0 : 3;
+        // What is read back is still what is on disk: nothing of either write.
+        if (store.getInt("kept") != 1 || store.hasKey("lost") || store.all().size() != 1) return 6;
+        if (errorsMentioning("could not save \"lost\" = 2: ") != 1) return 3;
+        return errorsMentioning("could not save \"kept\" = 5, \"lost\" = 3: ") == 1 ? 0 : 7;
     });
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
