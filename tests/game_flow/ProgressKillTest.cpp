@@ -165,7 +165,7 @@ TEST(ProgressKillTest, AKillNeverLeavesAStepHalfSaved) {
         ASSERT_EQ(integrity, "ok");
         for (const auto& [key, value] : v)
             EXPECT_TRUE(std::any_of(std::begin(progress::kAll), std::end(progress::kAll),
-                                    [&](const StoreKey* k) { return k->name == key; }))
+                                    [&key = key](const StoreKey* k) { return k->name == key; }))
                 << "undeclared key " << key;
         const long long owned = kTruck2Price * v["Truck1"] + kTruck3Price * v["Truck2"];
         const long long completions = v["levels"] >= 2 ? v["levels"] - 1 : 0;

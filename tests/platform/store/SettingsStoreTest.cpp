@@ -419,7 +419,7 @@ TEST_F(SettingsStoreTest, ValuesOutsideInt32AreClamped) {
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(store.getInt(text), expected) << text;
     for (const auto& [key, value] : store.all())
-        EXPECT_EQ(value, std::find_if(cases.begin(), cases.end(), [&](auto& c) {
+        EXPECT_EQ(value, std::find_if(cases.begin(), cases.end(), [&key = key](auto& c) {
                              return c.first == key;
                          })->second);
 }
