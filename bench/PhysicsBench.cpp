@@ -68,7 +68,7 @@ class GameRun {
         Settings::use(std::make_shared<SettingsStore>(store_));
         MenuUI__Managar::level_No = 7;
         MenuUI__Managar::Mode_No = 1;
-        autopilot_ = {};
+        autopilot_ = Autopilot(MenuUI__Managar::level_No);
         engine_ = std::make_unique<Engine>(lib_);
         input_ = &engine_->addModule<Input>();
         engine_->addModule<PhysicsModule>();
