@@ -1,6 +1,7 @@
 #include "platform/scene/AssetPath.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace lh {
 
@@ -19,6 +20,13 @@ std::string assetNameProblem(std::string_view name) {
 }
 
 bool staysInside(const std::string& folder, const std::string& file) {
+    // A plain file named without a folder part is inside whatever the folder is: one lstat
+    // spares resolving both paths for every template.
+    struct stat st {};
+    if (file.size() > folder.size() + 1 && file.compare(0, folder.size(), folder) == 0 &&
+        file[folder.size()] == '/' && file.find('/', folder.size() + 1) == std::string::npos &&
+        ::lstat(file.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
+        return true;
     std::error_code ec;
     fs::path f = fs::weakly_canonical(file, ec);
     if (ec) return false;

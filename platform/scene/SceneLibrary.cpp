@@ -108,7 +108,7 @@ struct SceneLibrary::Parser {
     // `level`: this object's level from the scene's roots. `inst`: template instances entered
     // in this file on the way to this object, itself included. `override`: `out` came from a
     // template and this entry changes it.
-    void object(const json& j, const std::string& parentPath, ObjectDesc& out, int level, int inst,
+    void object(json& j, const std::string& parentPath, ObjectDesc& out, int level, int inst,
                 bool override) {
         if (!j.is_object())
             fail(parentPath, "", std::string("expected an object, got ") + jsonKindName(j));
@@ -194,7 +194,7 @@ struct SceneLibrary::Parser {
 
     // Over a template's object, the n-th entry of a type changes the template's n-th component
     // of that type; entries past those the template has are added.
-    void components(const json& v, const std::string& path, ObjectDesc& out, int inst,
+    void components(json& v, const std::string& path, ObjectDesc& out, int inst,
                     bool fromTemplate) {
         if (!v.is_array()) fail(path, "components", "expected an array");
         const size_t given = fromTemplate ? out.components.size() : 0;
@@ -219,7 +219,7 @@ struct SceneLibrary::Parser {
         }
     }
 
-    void component(const json& j, const std::string& path, ComponentDesc& out, int inst) {
+    void component(json& j, const std::string& path, ComponentDesc& out, int inst) {
         const std::string& type = out.type->name;
         for (auto& [key, v] : j.items()) {
             if (key == "type") continue;
@@ -235,7 +235,7 @@ struct SceneLibrary::Parser {
                 fail(path, type + "." + key, "runtime state, not scene data");
             FieldValue& fv = out.fields[key];
             fv.info = f;
-            fv.value = v;
+            fv.value = std::move(v); // the file's text is not needed again
             fv.scope = inst;
             fv.file = file;
         }
@@ -243,7 +243,7 @@ struct SceneLibrary::Parser {
 
     // Over a template's object, an entry named like one of the template's children changes
     // that child; other entries add children.
-    void children(const json& v, const std::string& path, ObjectDesc& out, int level, int inst,
+    void children(json& v, const std::string& path, ObjectDesc& out, int level, int inst,
                   bool fromTemplate) {
         if (!v.is_array()) fail(path, "children", "expected an array");
         std::unordered_map<std::string_view, size_t> given;

@@ -8,8 +8,8 @@
 namespace lh::limits {
 
 // Bytes of one JSON file of the game (scene, template, build list, script, configuration).
-constexpr size_t kFileBytes = 4u << 20;
-constexpr const char* kFileBytesText = "4 MiB";
+constexpr size_t kFileBytes = 8u << 20;
+constexpr const char* kFileBytesText = "8 MiB";
 // Nesting of arrays and objects inside one JSON file.
 constexpr int kJsonDepth = 128;
 // Nesting of objects in a scene or template, its templates expanded.

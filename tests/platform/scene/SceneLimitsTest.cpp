@@ -134,10 +134,10 @@ TEST(SceneLimits, HostileScenesAndTemplatesAreRefusedNamingWhatIsWrong) {
          {"more than the limit of 32 MiB of text"}},
         {"a file over the size limit",
          [](TempAssets& a) {
-             a.scene("S", R"({"objects": [{"name": "A", "tag": ")" + std::string(5 << 20, 't') +
+             a.scene("S", R"({"objects": [{"name": "A", "tag": ")" + std::string(9 << 20, 't') +
                               "\"}]}");
          },
-         {"S.json", "larger than the limit of 4 MiB"}},
+         {"S.json", "larger than the limit of 8 MiB"}},
         {"a scene of another format",
          [](TempAssets& a) { a.scene("S", R"({"format": 2, "objects": []})"); },
          {"S.json", "format 2 is not supported", "reads format 1"}},
@@ -255,7 +255,7 @@ TEST(JsonFiles, FilesThatAreNotSmallRegularJsonAreRefused) {
         {dir / "pipe", "", "not a regular file"},
         {dir / "folder", "", "not a regular file"},
         {dir / "missing.json", "", "cannot read"},
-        {dir / "huge.json", "[\"" + std::string(5 << 20, 'a') + "\"]", "larger than the limit"},
+        {dir / "huge.json", "[\"" + std::string(9 << 20, 'a') + "\"]", "larger than the limit"},
         {dir / "overflow.json", R"({"pages": {"rating": -2e308}})", "number overflow"},
         {dir / "deep.json", nested(129, "[", "", "]"), "nested deeper than the limit of 128"},
         {dir / "syntax.json", "{\"a\": }", "syntax error"},
