@@ -78,7 +78,7 @@ Engine::~Engine() {
     servers_ = {};
     while (!modules_.empty())
         modules_.pop_back();
-    g_current = previous_;
+    if (g_current == this) g_current = previous_;
 }
 
 Engine& Engine::current() {
