@@ -232,15 +232,6 @@ bool SettingsStore::tryOpen(std::string& why) {
         return false;
     };
 
-    std::string check;
-    // The full check: the quick one misses a key index that disagrees with its table, and a write
-    // through such an index lands on another key.
-    if (!step("PRAGMA integrity_check", &check)) return false;
-    if (check != "ok") {
-        why = "integrity check failed: " + check;
-        return false;
-    }
-
     // Everything is looked at before anything is written. sqlite's own objects (the key's index,
     // statistics a player's ANALYZE left) do not count.
     std::string objects;
@@ -272,6 +263,16 @@ bool SettingsStore::tryOpen(std::string& why) {
                              printable(names) +
                              "); it was left as it is: give the game another file");
         }
+    }
+
+    // Only a file of our shape is checked in full, so someone else's large database is refused
+    // without reading it all. The quick check would miss a key index that disagrees with its
+    // table, and a write through such an index lands on another key.
+    std::string check;
+    if (!step("PRAGMA integrity_check", &check)) return false;
+    if (check != "ok") {
+        why = "integrity check failed: " + check;
+        return false;
     }
 
     // WAL lets a player read with the sqlite3 command while the game runs. synchronous=FULL syncs
