@@ -10,6 +10,7 @@
 #include "app/GameTypes.h"
 #include "bench/AllocCounter.h"
 #include "game_flow/MenuUI__Managar.h"
+#include "platform/Bootstrap.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
@@ -17,8 +18,6 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/bullet/Internal.h"
 #include "platform/scene/SceneLibrary.h"
-#include "platform/services/Ads.h"
-#include "platform/services/App.h"
 #include "platform/store/Settings.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/vehicle_package/VehicleController.h"
@@ -69,11 +68,8 @@ class GameRun {
         MenuUI__Managar::level_No = 7;
         MenuUI__Managar::Mode_No = 1;
         autopilot_ = Autopilot(MenuUI__Managar::level_No);
-        engine_ = std::make_unique<Engine>(lib_);
-        input_ = &engine_->addModule<Input>();
-        engine_->addModule<PhysicsModule>();
-        engine_->addModule<Ads>();
-        engine_->addModule<App>();
+        engine_ = bootstrap(lib_);
+        input_ = engine_->servers().input;
         engine_->loadSceneNow("3rd_Scene");
         addProps();
         truck_ = nullptr;
@@ -128,7 +124,7 @@ class GameRun {
     std::shared_ptr<SceneLibrary> lib_;
     std::unique_ptr<Engine> engine_;
     Input* input_ = nullptr;
-    Autopilot autopilot_;
+    Autopilot autopilot_{7};
     VehicleController* truck_ = nullptr;
 };
 
@@ -460,7 +456,7 @@ std::unique_ptr<RawWorld> copyOf(GameRun& game) {
 }
 
 // Game frames and raw frames in one loop, so machine noise hits both alike. Reports the time of
-// each per frame, their ratio and the game's heap allocations per frame.
+// each per frame, their ratio and the game's heap allocations.
 void gameAgainstRaw(benchmark::State& state, int props, bool park) {
     GameRun game(props, park);
     if (!park && !game.driving()) {
@@ -487,14 +483,16 @@ void gameAgainstRaw(benchmark::State& state, int props, bool park) {
     }
     using Clock = std::chrono::steady_clock;
     Clock::duration gameTime{}, rawTime{};
-    long frames = 0, allocs = 0;
+    long frames = 0, allocs = 0, allocating = 0;
     int sinceCopy = 0;
     for (auto _ : state) {
         long a0 = allocCount();
         auto t0 = Clock::now();
         bool playing = game.frame();
         auto t1 = Clock::now();
-        allocs += allocCount() - a0;
+        long made = allocCount() - a0;
+        allocs += made;
+        allocating += made > 0;
         raw->frame();
         auto t2 = Clock::now();
         gameTime += t1 - t0;
@@ -514,6 +512,8 @@ void gameAgainstRaw(benchmark::State& state, int props, bool park) {
     state.counters["ratio"] =
         double(gameTime.count()) / double(std::max<Clock::rep>(rawTime.count(), 1));
     state.counters["allocs_per_frame"] = double(allocs) / n;
+    // Frames that allocate at all: those where a game event starts a routine or shows an object.
+    state.counters["allocating_frames_pct"] = 100 * double(allocating) / n;
 }
 
 void BM_Level7Driving_GameOverRaw(benchmark::State& state) {
