@@ -70,7 +70,11 @@ class Collider : public Component {
         Axis direction = Axis::Y;
         bool convex = false;
         float friction = 0, bounciness = 0;
-    } link;
+    };
+
+  private:
+    friend class PhysicsModule;
+    Link link;
 };
 
 } // namespace lh

@@ -62,8 +62,7 @@ uint32_t chainVersion(const SceneObject& o, const SceneObject* stop) {
 }
 
 // The shape values a collider was built from, scale aside.
-bool fieldsChanged(const Collider& c) {
-    const Collider::Link& l = c.link;
+bool fieldsChanged(const Collider& c, const Collider::Link& l) {
     return l.shape != c.shape || !same(l.center, c.center) || !same(l.size, c.size) ||
            l.radius != c.radius || l.height != c.height || l.direction != c.direction ||
            l.convex != c.convex || l.friction != c.friction || l.bounciness != c.bounciness;
@@ -90,8 +89,7 @@ bool localChanged(const Collider::Link& l, const SceneObject& o) {
            !same(l.localScale, o.localScale);
 }
 
-void snapshotShape(Collider& c) {
-    Collider::Link& l = c.link;
+void snapshotShape(const Collider& c, Collider::Link& l) {
     l.shape = c.shape;
     l.center = c.center;
     l.size = c.size;
@@ -108,8 +106,8 @@ void snapshotShape(Collider& c) {
     rememberLocal(l, c.object());
 }
 
-bool shapeChanged(const Collider& c, Vec3 objectScale) {
-    return fieldsChanged(c) || !same(c.link.scale, objectScale);
+bool shapeChanged(const Collider& c, const Collider::Link& l, Vec3 objectScale) {
+    return fieldsChanged(c, l) || !same(l.scale, objectScale);
 }
 
 float finiteOr0(float v) {
@@ -388,7 +386,7 @@ void PhysicsModule::buildCollider(Collider& c) {
     SceneObject& o = c.object();
     Rigidbody* body = bodyFor(o);
     Collider::Link& l = c.link;
-    snapshotShape(c);
+    snapshotShape(c, l);
     l.chainVersion = chainVersion(o, body ? &body->object() : nullptr);
     try {
         physics::ColliderDesc d = c.describe(o.lossyScale());
@@ -483,6 +481,14 @@ void PhysicsModule::dropWheel(WheelCollider& w) {
 // ---------------------------------------------------------------------------------------------
 // Stepping
 
+bool PhysicsModule::ready(Rigidbody& rb) {
+    if (!rb.link.joined) return false;
+    sync();
+    if (!rb.link.id) return false;
+    applyVelocity(rb); // a velocity written just before a force is not lost
+    return true;
+}
+
 void PhysicsModule::applyVelocity(Rigidbody& rb) {
     Rigidbody::Link& l = rb.link;
     if (!l.id || rb.isKinematic) return;
@@ -554,7 +560,7 @@ void PhysicsModule::prepareCollider(Collider& c) {
     Collider::Link& l = c.link;
     SceneObject& o = c.object();
     if (l.failed) {
-        if (shapeChanged(c, o.lossyScale())) { // fixed by game code: try again
+        if (shapeChanged(c, l, o.lossyScale())) { // fixed by game code: try again
             l.failed = false;
             buildCollider(c);
         }
@@ -569,7 +575,7 @@ void PhysicsModule::prepareCollider(Collider& c) {
     }
     // Nothing from the object up to the root moved and no shape value changed: nothing to do.
     uint32_t world = chainVersion(o, nullptr);
-    if (world == l.worldVersion && !localChanged(l, o) && !fieldsChanged(c)) return;
+    if (world == l.worldVersion && !localChanged(l, o) && !fieldsChanged(c, l)) return;
     l.worldVersion = world;
     rememberLocal(l, o);
     Rigidbody* body = l.body;
@@ -578,7 +584,7 @@ void PhysicsModule::prepareCollider(Collider& c) {
         l.chainVersion = v;
         if (bodyFor(o) != body) return rebuildCollider(c);
     }
-    if (shapeChanged(c, o.lossyScale())) return rebuildCollider(c);
+    if (shapeChanged(c, l, o.lossyScale())) return rebuildCollider(c);
     if (body) {
         // A part that moves within its body is moved in place, keeping its contacts.
         Pose p = poseInBody(o, c.center, body->object());

@@ -48,6 +48,8 @@ class PhysicsModule : public Module {
     void leave(WheelCollider& w);
     // Pushes a velocity that game code wrote to Rigidbody::velocity into the world now.
     void applyVelocity(Rigidbody& rb);
+    // Brings the world up to date for a call on `rb`: false while it is not in the world.
+    bool ready(Rigidbody& rb);
 
     // The component behind a handle of this world; null if it has none (any more).
     Collider* collider(physics::ColliderId id) const;

@@ -13,13 +13,8 @@ namespace {
 
 // The module with the body in its world, or null while the body is not (yet) in one.
 PhysicsModule* inWorld(Rigidbody& rb) {
-    if (!rb.link.joined) return nullptr;
     PhysicsModule* m = PhysicsModule::find();
-    if (!m) return nullptr;
-    m->sync();
-    if (!rb.link.id) return nullptr;
-    m->applyVelocity(rb); // a velocity written just before a force is not lost
-    return m;
+    return m && m->ready(rb) ? m : nullptr;
 }
 
 std::string nonNegative(const char* field, float v) {

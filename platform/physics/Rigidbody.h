@@ -64,7 +64,11 @@ class Rigidbody : public Component {
         bool useGravity = true, isKinematic = false, continuousCollision = false;
         physics::Axes freezePosition, freezeRotation;
         Vec3 centerOfMass;
-    } link;
+    };
+
+  private:
+    friend class PhysicsModule;
+    Link link;
 };
 
 } // namespace lh

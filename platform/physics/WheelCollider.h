@@ -54,7 +54,11 @@ class WheelCollider : public Component {
         Rigidbody* body = nullptr;
         bool joined = false;
         bool failed = false;
-    } link;
+    };
+
+  private:
+    friend class PhysicsModule;
+    Link link;
 };
 
 } // namespace lh
