@@ -153,8 +153,7 @@ PhysicsModule::PhysicsModule() : PhysicsModule(assetLayers()) {}
 
 PhysicsModule::PhysicsModule(physics::LayerTable layers) : layers_(std::move(layers)) {
     world_ = server_.createWorld();
-    contacts_.reserve(256);
-    ending_.reserve(64);
+    partners_.reserve(64);
     newBodies_.reserve(16);
     moved_.reserve(64);
     overlapIds_.reserve(64);
@@ -270,7 +269,6 @@ void PhysicsModule::sceneUnloaded() {
     bodies_.clear();
     colliders_.clear();
     wheels_.clear();
-    contacts_.clear();
     colliderAt_.clear();
     bodyAt_.clear();
     dirty_ = false;
@@ -363,22 +361,19 @@ void PhysicsModule::buildBody(Rigidbody& rb) {
 }
 
 void PhysicsModule::dropBody(Rigidbody& rb) {
-    // The world takes the body's colliders and wheels with it; they are built again next sync.
+    // Its colliders become static or parts of a body further up, keeping their pairs; the world
+    // takes its wheels with it, built again next sync.
+    BodyId id = rb.link.id;
+    if (id.index < bodyAt_.size()) bodyAt_[id.index] = nullptr;
+    rb.link.id = {};
     for (Collider* c : colliders_)
-        if (c->link.body == &rb) {
-            markRebuilt(*c);
-            forgetTable(*c);
-            c->link.id = {};
-            c->link.body = nullptr;
-        }
+        if (c->link.body == &rb) rebuildCollider(*c);
     for (WheelCollider* w : wheels_)
         if (w->link.body == &rb) {
             w->link.id = {};
             w->link.body = nullptr;
         }
-    if (rb.link.id.index < bodyAt_.size()) bodyAt_[rb.link.id.index] = nullptr;
-    server_.destroyBody(rb.link.id);
-    rb.link.id = {};
+    server_.destroyBody(id);
     dirty_ = true;
 }
 
@@ -391,6 +386,7 @@ void PhysicsModule::buildCollider(Collider& c) {
     try {
         physics::ColliderDesc d = c.describe(o.lossyScale());
         d.pose = body ? poseInBody(o, c.center, body->object()) : worldPose(o, c.center);
+        d.userData = body ? kPartOfBody : 0;
         l.id = server_.createCollider(world_, d, body ? body->link.id : BodyId{});
         l.pose = d.pose;
     } catch (const PhysicsError& e) {
@@ -415,10 +411,29 @@ void PhysicsModule::dropCollider(Collider& c) {
     l.body = nullptr;
 }
 
+// In place: the handle and the pairs stay, so nothing reads as leaving and coming back.
 void PhysicsModule::rebuildCollider(Collider& c) {
-    markRebuilt(c);
-    dropCollider(c);
-    buildCollider(c);
+    SceneObject& o = c.object();
+    Rigidbody* body = bodyFor(o);
+    Collider::Link& l = c.link;
+    snapshotShape(c, l);
+    l.chainVersion = chainVersion(o, body ? &body->object() : nullptr);
+    try {
+        physics::ColliderDesc d = c.describe(o.lossyScale());
+        d.pose = body ? poseInBody(o, c.center, body->object()) : worldPose(o, c.center);
+        d.userData = body ? kPartOfBody : 0;
+        server_.rebuildCollider(l.id, d, body ? body->link.id : BodyId{});
+        l.pose = d.pose;
+    } catch (const PhysicsError& e) {
+        Log::error(where(c) + ": " + e.what());
+        endContacts(c);
+        dropCollider(c);
+        l.failed = true;
+        return;
+    }
+    l.body = body;
+    if (l.ownBody) server_.destroyBody(l.ownBody);
+    l.ownBody = {};
 }
 
 // A static collider that moves gets a kinematic body of its own, so it sweeps (carrying and
@@ -426,23 +441,23 @@ void PhysicsModule::rebuildCollider(Collider& c) {
 void PhysicsModule::promote(Collider& c, const Pose& to) {
     Collider::Link& l = c.link;
     Pose from = l.pose;
-    markRebuilt(c);
-    dropCollider(c);
+    BodyId own;
     try {
         physics::BodyDesc bd;
         bd.pose = from;
         bd.useGravity = false;
-        l.ownBody = server_.createBody(world_, bd);
-        server_.setKinematic(l.ownBody, true);
-        physics::ColliderDesc d = c.describe(c.object().lossyScale());
-        l.id = server_.createCollider(world_, d, l.ownBody);
+        own = server_.createBody(world_, bd);
+        server_.setKinematic(own, true);
+        server_.rebuildCollider(l.id, c.describe(c.object().lossyScale()), own);
     } catch (const PhysicsError& e) {
         Log::error(where(c) + ": " + e.what());
+        if (own) server_.destroyBody(own);
+        endContacts(c);
         dropCollider(c);
         l.failed = true;
         return;
     }
-    put(colliderAt_, l.id.index, &c);
+    l.ownBody = own;
     if (distance(from.position, to.position) > kJumpDistance)
         server_.setPose(l.ownBody, to);
     else
@@ -668,72 +683,39 @@ void PhysicsModule::fixedStep(float dt) {
 // ---------------------------------------------------------------------------------------------
 // Events
 
-PhysicsModule::Contact* PhysicsModule::findContact(const Collider* a, const Collider* b) {
-    for (Contact& k : contacts_)
-        if ((k.a == a && k.b == b) || (k.a == b && k.b == a)) return &k;
-    return nullptr;
-}
-
 void PhysicsModule::forgetTable(Collider& c) {
     uint32_t i = c.link.id.index;
     if (i < colliderAt_.size() && colliderAt_[i] == &c) colliderAt_[i] = nullptr;
 }
 
-void PhysicsModule::markRebuilt(Collider& c) {
-    for (Contact& k : contacts_)
-        if (k.a == &c || k.b == &c) {
-            k.unconfirmed = true;
-            k.rebuiltAt = steps_;
-        }
-}
-
+// Its trigger pairs end now, on the sides still running; the world's own exits for them come
+// with the next step and find the collider gone.
 void PhysicsModule::endContacts(Collider& c) {
-    std::vector<Contact> ended;
-    for (size_t i = 0; i < contacts_.size();) {
-        if (contacts_[i].a == &c || contacts_[i].b == &c) {
-            ended.push_back(contacts_[i]);
-            contacts_.erase(contacts_.begin() + std::ptrdiff_t(i));
-        } else {
-            ++i;
-        }
-    }
-    for (const Contact& k : ended)
-        if (k.trigger) {
-            deliver(*k.a, *k.b, Hook::TriggerExit, nullptr);
-            deliver(*k.b, *k.a, Hook::TriggerExit, nullptr);
-        }
+    if (!c.link.id || server_.touchingTriggers(c.link.id, partners_) == 0) return;
+    std::vector<physics::TriggerEvent> ending(partners_.begin(), partners_.end()); // a hook may
+    for (const physics::TriggerEvent& e : ending) // end more pairs meanwhile
+        endPair(e.trigger, e.other, true, heard(e.triggerUserData, e.otherUserData));
 }
 
-void PhysicsModule::endPair(ColliderId a, ColliderId b) {
-    for (size_t i = 0; i < contacts_.size(); ++i) {
-        Contact k = contacts_[i];
-        if (!((k.ia == a && k.ib == b) || (k.ia == b && k.ib == a))) continue;
-        // The old pair of a rebuilt collider; the new one confirms it or it ends after the step.
-        if (k.unconfirmed) return;
-        contacts_.erase(contacts_.begin() + std::ptrdiff_t(i));
-        if (k.trigger) {
-            deliver(*k.a, *k.b, Hook::TriggerExit, nullptr);
-            deliver(*k.b, *k.a, Hook::TriggerExit, nullptr);
-        }
-        return;
-    }
+// Static against static: only a moved static collider's own body reports these, and no one
+// hears of them. Whether a side is a part of a body is its user data as of the event's step.
+bool PhysicsModule::heard(uint64_t userDataA, uint64_t userDataB) {
+    return userDataA == kPartOfBody || userDataB == kPartOfBody;
 }
 
-void PhysicsModule::beginPair(ColliderId ia, ColliderId ib, bool trigger,
+void PhysicsModule::endPair(ColliderId ia, ColliderId ib, bool trigger, bool audible) {
+    Collider* a = collider(ia);
+    Collider* b = collider(ib);
+    if (!a || !b || !trigger || !audible) return;
+    deliver(*a, *b, Hook::TriggerExit, nullptr);
+    deliver(*b, *a, Hook::TriggerExit, nullptr);
+}
+
+void PhysicsModule::beginPair(ColliderId ia, ColliderId ib, bool trigger, bool audible,
                               const physics::CollisionEvent* ev) {
     Collider* a = collider(ia);
     Collider* b = collider(ib);
-    if (!a || !b) return;
-    // Static against static: only a moved static collider's own body reports these.
-    if (!a->attachedRigidbody() && !b->attachedRigidbody()) return;
-    if (Contact* k = findContact(a, b)) {
-        k->unconfirmed = false;
-        k->ia = ia;
-        k->ib = ib;
-        k->trigger = trigger;
-        return;
-    }
-    contacts_.push_back({a, b, ia, ib, trigger});
+    if (!a || !b || !audible) return;
     if (trigger) {
         deliver(*a, *b, Hook::TriggerEnter, nullptr);
         deliver(*b, *a, Hook::TriggerEnter, nullptr);
@@ -748,7 +730,7 @@ void PhysicsModule::beginPair(ColliderId ia, ColliderId ib, bool trigger,
 void PhysicsModule::stayPair(const physics::CollisionEvent& ev) {
     Collider* a = collider(ev.a);
     Collider* b = collider(ev.b);
-    if (!a || !b || !findContact(a, b)) return;
+    if (!a || !b || !heard(ev.userDataA, ev.userDataB)) return;
     Collision ca = collisionFor(ev, true, *b);
     Collision cb = collisionFor(ev, false, *a);
     deliver(*a, *b, Hook::CollisionStay, &ca);
@@ -771,44 +753,27 @@ void PhysicsModule::deliverEvents() {
         if (gone())
             return;
         else
-            endPair(e.trigger, e.other);
+            endPair(e.trigger, e.other, true, heard(e.triggerUserData, e.otherUserData));
     for (const physics::CollisionEvent& e : server_.collisionExits(world_))
         if (gone())
             return;
         else
-            endPair(e.a, e.b);
+            endPair(e.a, e.b, false, heard(e.userDataA, e.userDataB));
     for (const physics::TriggerEvent& e : server_.triggerEnters(world_))
         if (gone())
             return;
         else
-            beginPair(e.trigger, e.other, true, nullptr);
+            beginPair(e.trigger, e.other, true, heard(e.triggerUserData, e.otherUserData), nullptr);
     for (const physics::CollisionEvent& e : server_.collisionEnters(world_))
         if (gone())
             return;
         else
-            beginPair(e.a, e.b, false, &e);
+            beginPair(e.a, e.b, false, heard(e.userDataA, e.userDataB), &e);
     for (const physics::CollisionEvent& e : server_.collisionStays(world_))
         if (gone())
             return;
         else
             stayPair(e);
-
-    // Pairs of rebuilt colliders that the world did not report again have ended.
-    ending_.clear();
-    for (size_t i = 0; i < contacts_.size();) {
-        if (contacts_[i].unconfirmed && contacts_[i].rebuiltAt < steps_) {
-            ending_.push_back(contacts_[i]);
-            contacts_.erase(contacts_.begin() + std::ptrdiff_t(i));
-        } else {
-            ++i;
-        }
-    }
-    for (size_t i = 0; i < ending_.size(); ++i)
-        if (ending_[i].trigger) {
-            Contact k = ending_[i];
-            deliver(*k.a, *k.b, Hook::TriggerExit, nullptr);
-            deliver(*k.b, *k.a, Hook::TriggerExit, nullptr);
-        }
 }
 
 // To the collider's object and, for a part of a body on a child, to the body's object too.

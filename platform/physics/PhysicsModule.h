@@ -61,15 +61,6 @@ class PhysicsModule : public Module {
     void sceneUnloaded() override;
 
   private:
-    // A touching pair, remembered per collider so that a collider leaving ends its pairs.
-    struct Contact {
-        Collider* a = nullptr;
-        Collider* b = nullptr;
-        physics::ColliderId ia, ib;
-        bool trigger = false;
-        bool unconfirmed = false; // a side was rebuilt: it ends unless the world reports it again
-        uint64_t rebuiltAt = 0;   // step count when it became unconfirmed
-    };
     enum class Hook { TriggerEnter, TriggerExit, CollisionEnter, CollisionStay };
 
     Rigidbody* bodyFor(SceneObject& o) const;
@@ -87,12 +78,13 @@ class PhysicsModule : public Module {
     void readBody(Rigidbody& rb);
     void readWheel(WheelCollider& w);
 
-    Contact* findContact(const Collider* a, const Collider* b);
     void forgetTable(Collider& c);
-    void markRebuilt(Collider& c);
     void endContacts(Collider& c);
-    void endPair(physics::ColliderId a, physics::ColliderId b);
-    void beginPair(physics::ColliderId a, physics::ColliderId b, bool trigger,
+    // A collider's user data in the world: whether it is a part of a Rigidbody.
+    static constexpr uint64_t kPartOfBody = 1;
+    static bool heard(uint64_t userDataA, uint64_t userDataB);
+    void endPair(physics::ColliderId a, physics::ColliderId b, bool trigger, bool audible);
+    void beginPair(physics::ColliderId a, physics::ColliderId b, bool trigger, bool audible,
                    const physics::CollisionEvent* ev);
     void stayPair(const physics::CollisionEvent& ev);
     void deliverEvents();
@@ -103,15 +95,14 @@ class PhysicsModule : public Module {
     physics::LayerTable layers_;
     physics::PhysicsServer server_;
     physics::WorldId world_;
-    std::vector<Rigidbody*> bodies_;     // joined, in joining order
-    std::vector<Collider*> colliders_;   // joined, in joining order
-    std::vector<WheelCollider*> wheels_; // joined, in joining order
-    std::vector<Collider*> colliderAt_;  // by handle index
-    std::vector<Rigidbody*> bodyAt_;     // by handle index
-    std::vector<Contact> contacts_;
-    std::vector<Contact> ending_;       // scratch of the step's unconfirmed pairs
-    std::vector<Rigidbody*> newBodies_; // scratch of sync
-    std::vector<Rigidbody*> moved_;     // scratch of the step: bodies that were awake
+    std::vector<Rigidbody*> bodies_;              // joined, in joining order
+    std::vector<Collider*> colliders_;            // joined, in joining order
+    std::vector<WheelCollider*> wheels_;          // joined, in joining order
+    std::vector<Collider*> colliderAt_;           // by handle index
+    std::vector<Rigidbody*> bodyAt_;              // by handle index
+    std::vector<physics::TriggerEvent> partners_; // scratch of endContacts
+    std::vector<Rigidbody*> newBodies_;           // scratch of sync
+    std::vector<Rigidbody*> moved_;               // scratch of the step: bodies that were awake
     std::vector<physics::ColliderId> overlapIds_;
     std::deque<std::vector<Component*>> targets_; // per dispatch depth: hooks may dispatch again
     size_t depth_ = 0;

@@ -1107,6 +1107,67 @@ ColliderId PhysicsServer::createCollider(WorldId wid, const ColliderDesc& d, Bod
     return c.id;
 }
 
+void PhysicsServer::rebuildCollider(ColliderId id, const ColliderDesc& d, BodyId bodyId) {
+    ColliderRec& c = impl_->collider(id);
+    WorldRec& w = *c.world;
+    BodyRec* body = nullptr;
+    if (bodyId) {
+        body = &impl_->body(bodyId);
+        if (body->world != &w) throw PhysicsError("body", "belongs to another world");
+    }
+    validateCollider(d);
+    if (d.shape == ShapeType::TriangleMesh && body && !d.isTrigger && body->isDynamic())
+        throw PhysicsError("shape", "a triangle mesh cannot be on a dynamic body");
+
+    // Out of the world and of its old body, whose compound must let go of the old shape first.
+    removeOwnObject(c);
+    if (BodyRec* old = c.body) {
+        old->colliders.erase(std::find(old->colliders.begin(), old->colliders.end(), &c));
+        if (c.trigger)
+            w.attachedTriggers.erase(
+                std::find(w.attachedTriggers.begin(), w.attachedTriggers.end(), &c));
+        else
+            rebuildBody(*old);
+    }
+    c.object.reset();
+    c.meshData.reset();
+    c.btShape.reset();
+    c.vertices.clear();
+    c.indices.clear();
+
+    c.body = body;
+    c.shape = d.shape;
+    c.pose = {d.pose.position, d.pose.rotation.normalized()};
+    c.layer = d.layer;
+    c.trigger = d.isTrigger;
+    c.enabled = d.enabled;
+    c.friction = d.friction;
+    c.restitution = d.restitution;
+    c.userData = d.userData;
+    c.tag.body = body;
+    c.childIndex = -1;
+    buildShape(c, d);
+    if (c.hasOwnObject()) {
+        makeOwnObject(c);
+        if (c.enabled) addOwnObject(c);
+    }
+    if (body) {
+        body->colliders.push_back(&c);
+        if (c.trigger)
+            w.attachedTriggers.push_back(&c);
+        else
+            rebuildBody(*body);
+    }
+}
+
+size_t PhysicsServer::touchingTriggers(ColliderId id, std::vector<TriggerEvent>& out) const {
+    out.clear();
+    const ColliderRec& c = impl_->collider(id);
+    for (const PairState& p : c.world->touching)
+        if (p.trigger && (p.ev.a == id || p.ev.b == id)) out.push_back(toTriggerEvent(p));
+    return out.size();
+}
+
 void PhysicsServer::Impl::destroyCollider(ColliderRec& c) {
     WorldRec& w = *c.world;
     endPairs(w, c.id);

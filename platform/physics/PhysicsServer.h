@@ -238,6 +238,13 @@ class PhysicsServer {
     // Colliders. With a null body the collider is static and desc.pose is its world pose.
     ColliderId createCollider(WorldId w, const ColliderDesc& desc, BodyId body = {});
     void destroyCollider(ColliderId c);
+    // Gives a collider a new shape, pose and body (none: static, desc.pose in the world) keeping
+    // its handle and its touching pairs: a pair it is still in goes on without exit and enter,
+    // one it left ends with the next step. Throws PhysicsError, changing nothing, for values the
+    // world refuses.
+    void rebuildCollider(ColliderId c, const ColliderDesc& desc, BodyId body = {});
+    // The trigger pairs `c` is in as of the last step, as their events, into `out` (cleared).
+    size_t touchingTriggers(ColliderId c, std::vector<TriggerEvent>& out) const;
     bool isValid(ColliderId c) const;
     void setEnabled(ColliderId c, bool on);
     bool isEnabled(ColliderId c) const;
