@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -11,6 +13,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace lh::test {
 namespace {
@@ -304,6 +310,43 @@ TEST_F(MenuTest, BuyingATruck) {
             EXPECT_TRUE(shown("Canvas/Truck_S_Panel/DoneButton"));
         }
     }
+}
+
+// A disk that cannot take the commit (a full one): the purchase is not shown as made, and the
+// coins and the truck stay as they were, on disk and on screen.
+TEST_F(MenuTest, APurchaseThatCannotBeSavedLeavesTheTruckForSale) {
+    store->setInt("Coin", 600);
+    open();
+    click("Canvas/Main_Panel/Play");
+    click("Canvas/Truck_S_Panel/Truck2Button");
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Forbid the files from growing: the commit cannot write its log.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{};
+        lim.rlim_cur = lim.rlim_max = std::filesystem::file_size(store->path() + "-wal");
+        setrlimit(RLIMIT_FSIZE, &lim);
+        click("Canvas/Truck_S_Panel/Purchase_Button");
+        tick();
+        int fault = 0;
+        if (store->getInt("Coin") != 600 || store->hasKey("Truck1")) fault |= 1;
+        if (shown("Canvas/Truck_S_Panel/PurchasedMsg")) fault |= 2;
+        if (!shown("Canvas/Truck_S_Panel/Purchase_Button") ||
+            shown("Canvas/Truck_S_Panel/DoneButton"))
+            fault |= 4;
+        if (price() != "500$") fault |= 8;
+        if (comp<Text>("Canvas/Main_Panel/Coins").text != "  600") fault |= 16;
+        if (Log::lines().size() != 1 ||
+            Log::lines()[0].find("could not save \"Coin\" = 100, \"Truck1\" = 1") ==
+                std::string::npos)
+            fault |= 32;
+        _exit(fault);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "bit 1 store, 2 message, 4 buttons, 8 price, 16 "
+                                         "labels, 32 log";
 }
 
 TEST_F(MenuTest, BuyingWithTruckOneShownDoesNothing) {
