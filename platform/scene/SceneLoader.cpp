@@ -24,6 +24,14 @@ std::string shown(const std::string* file) {
     return file ? printable(*file) : std::string("(built)");
 }
 
+// A field's message may quote the value it refused: keep it on one line without escaping twice
+// what is escaped already.
+std::string oneLine(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return printable(text);
+    return isValidUtf8(text) ? text : printable(text);
+}
+
 } // namespace
 
 struct SceneLoader::Builder {
@@ -92,7 +100,7 @@ struct SceneLoader::Builder {
                     readField(*fv.info, fv.info->address(p.comp), fv.value, resolve);
                 } catch (const FieldError& e) {
                     throw SceneError(shown(fv.file) + ": " + printable(p.path) + ": " +
-                                     p.desc->type->name + "." + name + ": " + e.what());
+                                     p.desc->type->name + "." + name + ": " + oneLine(e.what()));
                 }
             }
         }
@@ -103,7 +111,7 @@ struct SceneLoader::Builder {
             std::string problem = t.validate(*p.comp);
             if (!problem.empty())
                 throw SceneError(shown(p.file) + ": " + printable(p.path) + ": " + t.name +
-                                 (problem[0] == ':' ? "" : ".") + problem);
+                                 (problem[0] == ':' ? "" : ".") + oneLine(problem));
         }
     }
 };

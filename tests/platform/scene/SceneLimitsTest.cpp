@@ -172,6 +172,13 @@ TEST(SceneLimits, HostileScenesAndTemplatesAreRefusedNamingWhatIsWrong) {
                  R"({"objects": [{"name": "Two\nLines", "components": [{"type": "No\u0007pe"}]}]})");
          },
          {"Two\\nLines", "\"No\\x07pe\""}},
+        {"a refused reference that would split the message",
+         [](TempAssets& a) {
+             a.scene(
+                 "S",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": "B\nC\u00ff"}]}]})");
+         },
+         {"A: Probe.other", "B\\nC"}},
         {"a layer number past 32 bits",
          [](TempAssets& a) {
              a.scene("S", R"({"objects": [{"name": "A", "layer": 4294967297}]})");
