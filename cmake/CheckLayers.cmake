@@ -43,7 +43,9 @@ set(BACKEND_LAYERS platform app)
 string(CONCAT BACKEND_RULE "only platform/ and app/ include backend headers "
                            "(Bullet, SQLite, JSON, SDL, OpenGL, Dear ImGui)")
 
-# Inside platform/, bottom up: math/ and core/ know no file format, no backend and no server.
+# Inside platform/, bottom up: math/ and core/ know no file format, no backend and no server. The
+# bootstrap and the type registration (the files at platform/'s top) sit on everything, so no
+# folder of platform/ includes them.
 set(PLATFORM_BASES math core)
 set(PLATFORM_USES_math math)
 set(PLATFORM_USES_core math core)
@@ -172,6 +174,10 @@ function(broken_rule rel layer target backend out)
             if(own_part IN_LIST PLATFORM_BASES AND NOT target_part IN_LIST PLATFORM_USES_${own_part})
                 string(REPLACE ";" "/ and platform/" uses "${PLATFORM_USES_${own_part}}")
                 set(rule "platform/${own_part}/ includes only platform/${uses}/ (no scene or server)")
+            elseif(own_part AND NOT target_part)
+                set(rule "no folder of platform/ includes the files at its top (the bootstrap, "
+                         "the type registration)")
+                string(CONCAT rule ${rule})
             endif()
         elseif(NOT layer IN_LIST BACKEND_LAYERS AND target_layer STREQUAL "platform"
                AND EXISTS "${ROOT}/${target}")

@@ -26,6 +26,7 @@ set(game "the game (game_flow/, level_play/)")
 set(expected
     "platform/core/Clock.h:4: includes \"platform/physics/World.h\": platform/core/ includes only platform/math/ and platform/core/ (no scene or server)"
     "platform/math/Angle.h:5: includes <nlohmann/json.hpp>: platform/math/ includes no backend header"
+    "platform/audio/Mixer.h:4: includes \"platform/Boot.h\": no folder of platform/ includes the files at its top (the bootstrap, the type registration)"
     "platform/store/Db.h:5: includes \"game_flow/Menu.h\": platform/ does not include ${game}"
     "input_hud/Pad.h:4: includes \"level_play/Run.h\": ${kit} does not include ${game}"
     "input_hud/Pad.h:6: includes <BulletCollision/btGhostObject.h>: ${backend}"
@@ -40,7 +41,7 @@ set(expected
     "level_play/Helper.h:7: includes <sqlite3.h>: ${backend}"
     "level_play/Run.h:5: includes \"../app/Main.h\": ${game} does not include app/"
     "level_play/Run.h:6: includes \"tests/support/Thing.h\": no library includes tests/, bench/, fuzz/ or tools/"
-    "16 include(s) break the library layers")
+    "17 include(s) break the library layers")
 foreach(line IN LISTS expected)
     string(FIND "${report}" "${line}" at)
     if(at LESS 0)
@@ -57,6 +58,8 @@ set(allowed
     "platform/physics/World.h:"
     "platform/physics/Body.h:"
     "platform/store/Db.h:3:"
+    "platform/Boot.h:"
+    "platform/audio/Mixer.h:3:"
     "input_hud/Pad.h:3:"
     "camera/Follow.h:6:"
     "game_flow/Menu.h:3:"
