@@ -1,16 +1,18 @@
 // One frame with one physics step of a gameplay-sized scene built from components: 200 static
 // boxes (ground tiles and walls), the Truck6x6 template circling under its VehicleController,
-// ten loose props at rest. The same layout as the server benchmark, so the two compare. Also
-// counts heap allocations per steady-state frame.
+// ten loose props at rest. Also counts heap allocations per steady-state frame, and compares
+// the frame with raw Bullet stepping copies of the same bodies (bench/RawBulletWorld.h).
 
 #include <benchmark/benchmark.h>
 
 #include "bench/AllocCounter.h"
+#include "bench/RawBulletWorld.h"
 #include "platform/Bootstrap.h"
 #include "platform/PlatformTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsModule.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/SceneLibrary.h"
 #include "platform/vehicle_package/VehicleController.h"
@@ -78,6 +80,45 @@ void BM_PhysicsSceneFrame_Components(benchmark::State& state) {
     state.counters["truck_kmh"] = double(scene.truck->speedKmh());
 }
 BENCHMARK(BM_PhysicsSceneFrame_Components);
+
+// The same frames next to raw Bullet, in one loop so machine noise hits both alike.
+void BM_PhysicsSceneFrame_ComponentsOverRaw(benchmark::State& state) {
+    ComponentScene scene;
+    if (!scene.truck || scene.truck->speed < 4) {
+        state.SkipWithError("the truck is not driving after warm-up");
+        return;
+    }
+    auto copy = [] {
+        PhysicsModule& m = PhysicsModule::current();
+        return std::make_unique<rawbullet::RawWorld>(m.server(), m.server().bulletWorld(m.world()),
+                                                     physics::WorldDesc{});
+    };
+    auto raw = copy();
+    double ours = 0, theirs = 0;
+    int sinceCopy = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        double t0 = rawbullet::threadSeconds();
+        scene.frame();
+        double t1 = rawbullet::threadSeconds();
+        raw->step(kStep);
+        double t2 = rawbullet::threadSeconds();
+        ours += t1 - t0;
+        theirs += t2 - t1;
+        ++frames;
+        if (++sinceCopy == 300) { // the raw truck drives blind: copy it back on course
+            state.PauseTiming();
+            raw = copy();
+            sinceCopy = 0;
+            state.ResumeTiming();
+        }
+    }
+    double n = double(std::max(frames, 1L));
+    state.counters["game_us"] = ours * 1e6 / n;
+    state.counters["raw_us"] = theirs * 1e6 / n;
+    state.counters["ratio"] = ours / std::max(theirs, 1e-9);
+}
+BENCHMARK(BM_PhysicsSceneFrame_ComponentsOverRaw)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace lh
