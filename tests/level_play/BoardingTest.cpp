@@ -20,7 +20,7 @@ class Boarding : public GameplayScene {
 TEST_F(Boarding, EnterButtonOnlyInABoardingZone) {
     open(2);
     runUntil(16);
-    moveTo("Driver", "Levels/Level2/Parking1"); // a trigger with another tag
+    moveTo("Driver", "Yard/Parking1"); // a trigger with another tag
     runFor(0.2);
     EXPECT_FALSE(shown("Canvas/EnterButton"));
     moveTo("Driver", "Truck/EnterZone");

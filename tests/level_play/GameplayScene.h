@@ -23,20 +23,27 @@
 
 namespace lh::test {
 
-// The game's gameplay scene ("3rd_Scene") at a chosen level and mode, on a fresh progress store.
+// A gameplay scene at a chosen level and mode, on a fresh progress store: by default the small
+// "Yard" fixture (one level area that every level number selects, the game's own truck, car, bay
+// and delivery templates, and the manager with its widgets); the game's own "3rd_Scene" where its
+// layout is the point.
 class GameplayScene : public SceneFixture {
   protected:
+    static constexpr const char* kYard = "Yard";
+
     void TearDown() override {
         SceneFixture::TearDown();
         MenuUI__Managar::level_No = 0;
         MenuUI__Managar::Mode_No = 0;
     }
 
-    // Loads the scene for a level; the store may be seeded before.
+    // Loads the fixture for a level; the store may be seeded before.
     void open(int level, int mode = 1) {
-        engine.reset();
-        MenuUI__Managar::level_No = level;
-        MenuUI__Managar::Mode_No = mode;
+        select(level, mode);
+        loadFile(LONGHAUL_FIXTURES_DIR "/level_play/Yard.json");
+    }
+    void openFullScene(int level, int mode = 1) {
+        select(level, mode);
         load("3rd_Scene");
     }
     GamePlayManager& manager() { return comp<GamePlayManager>("GameManager"); }
@@ -50,6 +57,11 @@ class GameplayScene : public SceneFixture {
     void moveTo(const std::string& path, const std::string& target) {
         obj(path).setPosition(obj(target).position());
         obj(path).setRotation(obj(target).rotation());
+    }
+    void select(int level, int mode) {
+        engine.reset();
+        MenuUI__Managar::level_No = level;
+        MenuUI__Managar::Mode_No = mode;
     }
     // From the start of a run to the engine running: the intro, walking into the truck's zone,
     // boarding and pressing the engine-start button.

@@ -54,8 +54,9 @@ TEST_F(Intro, TimelineOfANormalLevelAndOfLevelThree) {
     EXPECT_TRUE(shown("CameraRig"));
 }
 
+// The shipped scene: each level number selects its own area and start points.
 TEST_F(Intro, LevelSetupPlacesTruckAndDriverAndLabelsTheLevel) {
-    open(7);
+    openFullScene(7);
     runUntil(0.5);
     for (int i = 1; i <= 10; ++i)
         EXPECT_EQ(shown("Levels/Level" + std::to_string(i)), i == 7) << i;
@@ -68,7 +69,7 @@ TEST_F(Intro, LevelSetupPlacesTruckAndDriverAndLabelsTheLevel) {
     EXPECT_FALSE(shown("Car1"));
 
     // Level 3 drives the first car; the exit button goes; the truck is placed but stays off.
-    open(3);
+    openFullScene(3);
     runUntil(0.5);
     EXPECT_TRUE(shown("Car1"));
     EXPECT_FALSE(obj("MainDriveCanvas/ControlsButtons/ExitButton").activeSelf());
@@ -76,7 +77,7 @@ TEST_F(Intro, LevelSetupPlacesTruckAndDriverAndLabelsTheLevel) {
     EXPECT_EQ(obj("Truck").position(), obj("StartPoints/Truck3").position());
 
     // Mode 0: the layout stays as saved, the label still reads the level.
-    open(10, 0);
+    openFullScene(10, 0);
     runUntil(0.5);
     for (int i = 1; i <= 10; ++i)
         EXPECT_FALSE(shown("Levels/Level" + std::to_string(i))) << i;

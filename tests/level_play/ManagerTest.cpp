@@ -132,7 +132,7 @@ TEST_F(Manager, NextLevelAndTheWaysOut) {
         int level;
         std::string scene;
         int levelAfter;
-    } cases[] = {{9, "3rd_Scene", 10}, {10, "2nd_Scene", 10}, {12, "3rd_Scene", 12}};
+    } cases[] = {{9, kYard, 10}, {10, "2nd_Scene", 10}, {12, kYard, 12}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         open(c.level);
@@ -174,7 +174,7 @@ TEST_F(Manager, FailFreezesTimeAndRestartRestoresIt) {
     click("Canvas/FailUI/Restart");
     tick();
     EXPECT_FLOAT_EQ(engine->time.timeScale, 1);
-    EXPECT_EQ(engine->activeSceneName(), "3rd_Scene");
+    EXPECT_EQ(engine->activeSceneName(), kYard);
     EXPECT_TRUE(shown("Intro")) << "a fresh run";
     EXPECT_EQ(MenuUI__Managar::level_No, 6);
 }

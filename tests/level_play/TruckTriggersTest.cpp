@@ -10,7 +10,7 @@ namespace {
 
 class TruckTriggers : public GameplayScene {
   protected:
-    std::string level(int n) { return "Levels/Level" + std::to_string(n); }
+    const std::string area = "Yard"; // the level area every level number selects
     Collider& box(const std::string& path) {
         for (auto& c : obj(path).components())
             if (auto* col = dynamic_cast<Collider*>(c.get());
@@ -46,15 +46,15 @@ TEST_F(TruckTriggers, StartRoutineHoldsTheTruckAndSetsTheCamera) {
 TEST_F(TruckTriggers, FullLevelOneRun) {
     open(1);
     boardAndStart();
-    moveTo("Truck", level(1) + "/Parking1");
+    moveTo("Truck", area + "/Parking1");
     tick(2);
     EXPECT_TRUE(body("Truck").isKinematic) << "parked";
-    EXPECT_FALSE(box(level(1) + "/Parking1").enabled()) << "a bay fires once";
-    EXPECT_TRUE(shown(level(1) + "/Parking1/ParkingLights"));
+    EXPECT_FALSE(box(area + "/Parking1").enabled()) << "a bay fires once";
+    EXPECT_TRUE(shown(area + "/Parking1/ParkingLights"));
     EXPECT_FALSE(shown("MainDriveCanvas/ControlsButtons"));
     EXPECT_FALSE(comp<Camera>("DriveCam").enabled());
     EXPECT_FALSE(comp<DrivingCamera>("DriveCam").autoFocus);
-    Vec3 pose = obj(level(1) + "/Parking1/ParkPose").position();
+    Vec3 pose = obj(area + "/Parking1/ParkPose").position();
     EXPECT_NEAR(obj("Truck").position().z, pose.z, 0.05f);
     SceneObject* marker = obj("MapCube").parent();
     runFor(11.8);
@@ -66,7 +66,7 @@ TEST_F(TruckTriggers, FullLevelOneRun) {
     EXPECT_FLOAT_EQ(comp<DrivingCamera>("DriveCam").distance, 11.5f);
     EXPECT_EQ(obj("MapCube").parent(), marker) << "no cargo: the marker stays";
 
-    moveTo("Truck", level(1) + "/Delivery");
+    moveTo("Truck", area + "/Delivery");
     tick(2);
     EXPECT_TRUE(body("Truck").isKinematic);
     EXPECT_TRUE(shown("EffectsFinish"));
@@ -84,7 +84,7 @@ TEST_F(TruckTriggers, FullLevelOneRun) {
 TEST_F(TruckTriggers, LevelEightLoadsItsCargoBehindTheCover) {
     open(8);
     boardAndStart();
-    moveTo("Truck", level(8) + "/Parking1");
+    moveTo("Truck", area + "/Parking1");
     runFor(12.1);
     EXPECT_TRUE(shown("Trailers/CargoGroup/Cargo5"));
     EXPECT_FALSE(obj("Trailers/CargoGroup/Cargo6").activeSelf());
@@ -101,11 +101,11 @@ TEST_F(TruckTriggers, LevelEightLoadsItsCargoBehindTheCover) {
 TEST_F(TruckTriggers, LevelThreeLoadsTheCarAndFinishesAfterEightSeconds) {
     open(3);
     boardAndStart("Car1");
-    moveTo("Car1", level(3) + "/Parking1");
+    moveTo("Car1", area + "/Parking1");
     tick(2);
     EXPECT_EQ(comp<Animator>("Intro/Shot1").state, "Car_Transport_Ani1_UP");
     EXPECT_TRUE(shown("Intro/Shot1/TransporterCar"));
-    EXPECT_TRUE(shown(level(3) + "/Parking1/BaySign"));
+    EXPECT_TRUE(shown(area + "/Parking1/BaySign"));
     EXPECT_GT(obj("Car1").position().y, 100) << "the loaded car is out of sight";
     runFor(12.1);
     EXPECT_FALSE(shown("Car1"));
@@ -115,7 +115,7 @@ TEST_F(TruckTriggers, LevelThreeLoadsTheCarAndFinishesAfterEightSeconds) {
     EXPECT_TRUE(shown("Driver"));
     EXPECT_EQ(obj("MapCube").parent(), &obj("Car2"));
     EXPECT_TRUE(shown("DriverCanvas/OnFootControls"));
-    EXPECT_TRUE(shown(level(3) + "/Parking1/ParkPose"));
+    EXPECT_TRUE(shown(area + "/Parking1/ParkPose"));
 
     // The second car: board, start, deliver.
     moveTo("Driver", "Car2/EnterZone");
@@ -127,7 +127,7 @@ TEST_F(TruckTriggers, LevelThreeLoadsTheCarAndFinishesAfterEightSeconds) {
     tick();
     EXPECT_LT(distance(obj("DriveCam").position(), obj("Car2").position()), 20)
         << "the driving view follows the car now in play";
-    moveTo("Car2", level(3) + "/Delivery");
+    moveTo("Car2", area + "/Delivery");
     tick(2);
     runFor(7.8);
     EXPECT_FALSE(shown("Canvas/CompleteUI"));
@@ -140,9 +140,9 @@ TEST_F(TruckTriggers, LevelThreeLoadsTheCarAndFinishesAfterEightSeconds) {
 TEST_F(TruckTriggers, PropHitDuringTheParkIsFreedWithoutTouchingThePark) {
     open(2);
     boardAndStart();
-    moveTo("Truck", level(2) + "/Parking1");
+    moveTo("Truck", area + "/Parking1");
     runFor(3);
-    std::string crate = level(2) + "/Crate1";
+    std::string crate = area + "/Crate1";
     size_t plays = calls("audio", "play");
     // The prop is dropped onto the parked truck.
     obj(crate).setPosition(obj("Truck").position() + Vec3{0, 1.5f, 0});
@@ -163,8 +163,8 @@ TEST_F(TruckTriggers, LevelOutsideTheTenHoldsTheTruckForGood) {
     click("Canvas/EnterButton");
     runFor(2.2);
     click("Canvas/StartButton");
-    moveTo("Truck", "Levels/Level1/Delivery");
-    obj("Levels/Level1").setActive(true);
+    moveTo("Truck", "Yard/Delivery");
+    obj("Yard").setActive(true);
     runFor(0.2);
     EXPECT_TRUE(body("Truck").isKinematic);
     runFor(20);

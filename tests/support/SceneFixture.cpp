@@ -4,7 +4,18 @@ namespace lh::test {
 
 void SceneFixture::load(const std::string& scene, const std::string& assets) {
     engine.reset();
-    engine = bootstrap(std::make_shared<SceneLibrary>(assets));
+    start(std::make_shared<SceneLibrary>(assets), scene);
+}
+
+void SceneFixture::loadFile(const std::string& file, const std::string& assets) {
+    engine.reset();
+    auto scenes = std::make_shared<SceneLibrary>(assets);
+    std::string name = scenes->addSceneFile(file);
+    start(std::move(scenes), name);
+}
+
+void SceneFixture::start(std::shared_ptr<SceneLibrary> scenes, const std::string& scene) {
+    engine = bootstrap(std::move(scenes));
     engine->loadSceneNow(scene);
     byPath.clear();
     std::vector<SceneObject*> stack(engine->roots().begin(), engine->roots().end());

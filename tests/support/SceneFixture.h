@@ -34,6 +34,9 @@ class SceneFixture : public ::testing::Test {
 
     // A fresh engine with the scene loaded and no frame run yet.
     void load(const std::string& scene, const std::string& assets = LONGHAUL_ASSETS_DIR);
+    // The same for a scene file outside the build list (a small fixture); the templates it names
+    // and the scenes it loads by name come from the assets folder.
+    void loadFile(const std::string& file, const std::string& assets = LONGHAUL_ASSETS_DIR);
     void tick(int frames = 1) {
         for (int i = 0; i < frames; ++i)
             engine->tick(kFrame);
@@ -58,6 +61,10 @@ class SceneFixture : public ::testing::Test {
     }
     SettingsStore& store() { return scoped->store(); }
 
+  private:
+    void start(std::shared_ptr<SceneLibrary> scenes, const std::string& scene);
+
+  protected:
     std::unique_ptr<ScopedStore> scoped;
     std::unique_ptr<Engine> engine;
     std::map<std::string, Ref<SceneObject>> byPath;
