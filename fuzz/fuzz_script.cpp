@@ -1,0 +1,50 @@
+// Any bytes as a runner script. Reading either refuses it with a ScriptError or gives actions that
+// run on the runner's fixture scene, each failing only with a ScriptError, a frame after each.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/GameTypes.h"
+#include "app/Script.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/scene/SceneLibrary.h"
+
+namespace {
+
+std::string snapshot(lh::Engine& e) {
+    return std::to_string(e.time.frameCount);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::shared_ptr<lh::SceneLibrary> library = [] {
+        lh::registerAllTypes();
+        return std::make_shared<lh::SceneLibrary>(LONGHAUL_SOURCE_DIR "/tests/fixtures/runner");
+    }();
+    std::vector<lh::Action> actions;
+    try {
+        actions = lh::parseScript(std::string(reinterpret_cast<const char*>(data), size), "fuzz");
+    } catch (const lh::ScriptError&) {
+        return 0;
+    }
+    {
+        lh::Engine engine(library);
+        engine.addModule<lh::Input>();
+        engine.loadSceneNow("Fixture");
+        lh::Snapshots snapshots;
+        for (const lh::Action& a : actions) {
+            try {
+                lh::runAction(engine, a, snapshots, &snapshot);
+            } catch (const lh::ScriptError&) {
+            }
+            engine.tick(1.0f / 60.0f);
+        }
+    }
+    lh::Log::clear();
+    return 0;
+}
