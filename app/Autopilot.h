@@ -16,7 +16,8 @@ class Autopilot {
   public:
     enum class Result { Playing, Completed, Failed };
 
-    explicit Autopilot(int level = 1) : level_(level) {}
+    Autopilot() = default;
+    explicit Autopilot(int level) : level_(level) {}
 
     // One decision before each frame.
     Result step(Engine& e, Input& input);
@@ -33,7 +34,7 @@ class Autopilot {
     Result menuStep(Engine& e);
     Result fail(std::string why);
 
-    int level_;
+    int level_ = 1;
     bool onMenu_ = false;
     bool truckPicked_ = false;
     double nextClick_ = 0;
