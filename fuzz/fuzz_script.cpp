@@ -8,9 +8,9 @@
 
 #include "app/GameTypes.h"
 #include "app/Script.h"
+#include "platform/Bootstrap.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/input/Input.h"
 #include "platform/scene/SceneLibrary.h"
 
 namespace {
@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     {
-        lh::Engine engine(library);
-        engine.addModule<lh::Input>();
+        std::unique_ptr<lh::Engine> booted = lh::bootstrap(library);
+        lh::Engine& engine = *booted;
         engine.loadSceneNow("Fixture");
         lh::Snapshots snapshots;
         for (const lh::Action& a : actions) {
