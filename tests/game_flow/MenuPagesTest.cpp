@@ -32,7 +32,7 @@ class MenuPagesTest : public MenuScene {
 };
 
 TEST_F(MenuPagesTest, TheBuildsPagesOpenFromTheirButtons) {
-    open();
+    openFullScene();
     click("Canvas/Main_Panel/Rating");
     EXPECT_EQ(opened(), "https://longhaul.example/store/long-haul");
     click("Canvas/Main_Panel/AllGames");
@@ -73,7 +73,7 @@ TEST_F(MenuPagesTest, ABadConfigurationIsOneLineAndOpensNothing) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         reset();
-        open(assetsWithConfig(c.config));
+        openFullScene(assetsWithConfig(c.config));
         ASSERT_EQ(Log::lines().size(), 1u);
         EXPECT_NE(Log::lines()[0].find(c.mention), std::string::npos) << Log::lines()[0];
         clickLinks();

@@ -18,10 +18,14 @@
 
 namespace lh::test {
 
-// The game's own menu scene ("2nd_Scene" from the assets folder) on a fresh progress store.
-// Seed the store, then open() runs the scene's first frame.
+// A menu scene on a fresh progress store: by default the small "Lobby" fixture (the menu's
+// panels, buttons and showroom without layout or link buttons); the game's own "2nd_Scene" where
+// the shipped menu is the point. Seed the store, then open() runs the scene's first frame.
 class MenuScene : public SceneFixture {
   protected:
+    static constexpr const char* kLobby = "Lobby";
+    static constexpr const char* kLobbyFile = LONGHAUL_FIXTURES_DIR "/game_flow/Lobby.json";
+
     void SetUp() override {
         SceneFixture::SetUp();
         MenuUI__Managar::Mode_No = 0; // class-wide: left over from other tests otherwise
@@ -40,7 +44,12 @@ class MenuScene : public SceneFixture {
         std::filesystem::copy(LONGHAUL_ASSETS_DIR, a, std::filesystem::copy_options::recursive);
         return a;
     }
-    void open(const std::string& assets = LONGHAUL_ASSETS_DIR) {
+    // `file`: a menu scene file; scenes it loads by name come from the game's assets.
+    void open(const std::string& file = kLobbyFile) {
+        loadFile(file);
+        tick();
+    }
+    void openFullScene(const std::string& assets = LONGHAUL_ASSETS_DIR) {
         load("2nd_Scene", assets);
         tick();
     }

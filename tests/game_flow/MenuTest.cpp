@@ -63,16 +63,15 @@ TEST_F(MenuTest, EntryShowsTheMainPanelTruckOneAndTheTopBanners) {
 }
 
 TEST_F(MenuTest, AMenuSceneWithMissingPartsIsReportedOnceAndKeepsRunning) {
-    std::string assets = copyOfAssets();
-    std::string file = assets + "/scenes/2nd_Scene.json";
-    nlohmann::json scene = nlohmann::json::parse(std::ifstream(file));
+    std::string file = dir + "/" + kLobby + ".json";
+    nlohmann::json scene = nlohmann::json::parse(std::ifstream(kLobbyFile));
     nlohmann::json& m = scene["objects"][0]["components"][0];
     ASSERT_EQ(m["type"], "MenuUI__Managar");
     m.erase("Music");
     m["EarningCoins"] = {"Canvas/Main_Panel/Coins", nullptr};
     m["TruckTature"] = {"truck1_paint"};
     std::ofstream(file) << scene.dump(1);
-    open(assets);
+    open(file);
     tick(30);
     ASSERT_EQ(Log::lines().size(), 1u) << "one line, not one a frame";
     for (const char* fault : {"Music is not set", "EarningCoins has 1 of the 4 entries",
@@ -190,7 +189,7 @@ TEST_F(MenuTest, LevelChoiceLoadsTheGameplaySceneAfterThreeSeconds) {
     EXPECT_EQ(adsSince(from).substr(adsSince(from).rfind(',') + 1), "showFullScreenAdvert")
         << "the loading cover ends in a full-screen advert";
     tick(119); // 2.98 s
-    EXPECT_EQ(engine->activeSceneName(), "2nd_Scene");
+    EXPECT_EQ(engine->activeSceneName(), kLobby);
     tick(1);
     EXPECT_EQ(engine->activeSceneName(), "3rd_Scene");
     EXPECT_EQ(MenuUI__Managar::level_No, 2);
