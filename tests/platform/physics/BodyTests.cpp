@@ -244,3 +244,33 @@ TEST(PhysicsBody, BadInputsAreRejectedNamingTheField) {
         }
     }
 }
+
+TEST(PhysicsBody, OnlyAwakeBodiesAreReportedAsMoved) {
+    TestWorld t;
+    BodyId falling = t.dynamicBox({0, 3, 0});
+    BodyId asleep = t.dynamicBox({5, 0.5f, 0});
+    t.server.sleep(asleep);
+    auto moved = [&](BodyId b) {
+        for (BodyId m : t.server.movedBodies(t.world))
+            if (m == b) return true;
+        return false;
+    };
+    t.server.step(t.world);
+    EXPECT_TRUE(moved(falling));
+    EXPECT_TRUE(moved(asleep)) << "put to sleep since the last step: its state changed once";
+    t.server.step(t.world);
+    EXPECT_FALSE(moved(asleep));
+    int steps = 0;
+    while (!t.server.isSleeping(falling) && steps++ < 500) {
+        t.server.step(t.world);
+        ASSERT_TRUE(moved(falling)) << "awake, so reported, also in the step it falls asleep";
+    }
+    ASSERT_TRUE(t.server.isSleeping(falling));
+    t.server.step(t.world);
+    EXPECT_TRUE(t.server.movedBodies(t.world).empty()) << "all asleep: nothing to visit";
+    t.server.setLinearVelocity(asleep, {0, 2, 0});
+    t.server.step(t.world);
+    EXPECT_TRUE(moved(asleep)) << "woken by a call";
+    EXPECT_FALSE(moved(falling));
+    EXPECT_GT(t.server.pose(asleep).position.y, 0.5f);
+}
