@@ -73,7 +73,7 @@ std::string finalDump(Engine& e, const Snapshots& snapshots) {
     text += ",\n \"snapshots\": {";
     const char* sep = "\n  ";
     for (auto& [name, snap] : snapshots) {
-        text += sep + json(printable(name)).dump() + ": " + snap;
+        text += sep + json(name).dump(-1, ' ', false, json::error_handler_t::replace) + ": " + snap;
         sep = ",\n  ";
     }
     text += snapshots.empty() ? "}\n}" : "\n }\n}";
