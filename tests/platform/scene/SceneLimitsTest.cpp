@@ -286,12 +286,17 @@ TEST(SceneLimits, TheProgramRefusesHostileScenesWithOneLine) {
     TempDir dir("lh-hostile");
     std::ofstream(dir / "Deep.json")
         << R"({"objects": [)" << nested(20000, R"({"name": "N", "children": [)", "", "]}") << "]}";
+    // A scene file of the player's own may lie anywhere; the templates it names do not.
+    std::ofstream(dir / "Climb.json")
+        << R"({"objects": [{"template": "../scenes/3rd_Scene", "name": "X"}]})";
+    std::ofstream(dir / "Own.json") << R"({"objects": [{"template": "Crate", "name": "Box"}]})";
     struct Case {
         std::string scene;
         std::string mention;
     } cases[] = {
         {"/dev/zero", "not a regular file"},
         {dir / "Deep.json", "nested deeper than the limit"},
+        {dir / "Climb.json", "X: template: template name \"../scenes/3rd_Scene\""},
     };
     for (auto& c : cases) {
         GameRun r = runGame(dir, "--scene " + c.scene + " --seconds 0 --store " + (dir / "s.db"));
@@ -299,6 +304,10 @@ TEST(SceneLimits, TheProgramRefusesHostileScenesWithOneLine) {
         EXPECT_NE(r.err.find(c.mention), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+    GameRun own =
+        runGame(dir, "--scene " + (dir / "Own.json") + " --seconds 0 --store " + (dir / "s.db"));
+    EXPECT_EQ(own.code, 0) << own.err;
+    EXPECT_EQ(dumpedField(own.dump, "Box", "Rigidbody", "mass"), 40) << "the game's crate";
 }
 
 } // namespace
