@@ -41,7 +41,7 @@ bool isCorrupt(int rc) {
 std::string reason(sqlite3* db) {
     std::string r = db ? sqlite3_errmsg(db) : "out of memory";
     if (int e = db ? sqlite3_system_errno(db) : 0) r += std::string(" (") + std::strerror(e) + ")";
-    return r;
+    return printable(r);
 }
 
 // The busy timeout covers most lock waits, but sqlite returns SQLITE_BUSY at once in a few
@@ -100,8 +100,8 @@ void makeParents(const std::string& path) {
     for (const auto& part : parent) {
         cur /= part;
         if (::mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST)
-            throw StoreError(path + ": cannot create the folder " + cur.string() + ": " +
-                             std::strerror(errno));
+            throw StoreError(printable(path) + ": cannot create the folder " +
+                             printable(cur.string()) + ": " + std::strerror(errno));
     }
 }
 
@@ -133,7 +133,7 @@ std::string moveAside(const std::string& path, const std::string& why) {
         target = base + "-" + std::to_string(n);
 
     auto fail = [&](const std::string& from) {
-        return StoreError(path + ": " + why + ", and " + from +
+        return StoreError(printable(path) + ": " + why + ", and " + printable(from) +
                           " could not be moved aside: " + std::strerror(errno));
     };
     if (std::rename(path.c_str(), target.c_str()) != 0) throw fail(path);
@@ -147,11 +147,11 @@ std::string moveAside(const std::string& path, const std::string& why) {
 
 } // namespace
 
-SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
+SettingsStore::SettingsStore(std::string path) : path_(std::move(path)), shown_(printable(path_)) {
     if (path_.empty()) throw StoreError("settings store: no file name given");
     struct stat st;
     if (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw StoreError(path_ + ": cannot open the settings store: it is a directory");
+        throw StoreError(shown_ + ": cannot open the settings store: it is a directory");
     makeParents(path_);
     // The log and lock files are created next to the store, so a read-only folder cannot work
     // even when the file itself is writable.
@@ -159,8 +159,8 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
                                    ? std::string(".")
                                    : std::filesystem::path(path_).parent_path().string();
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        throw StoreError(path_ + ": cannot open the settings store: the folder " + folder +
-                         " is not writable (" + std::strerror(errno) + ")");
+        throw StoreError(shown_ + ": cannot open the settings store: the folder " +
+                         printable(folder) + " is not writable (" + std::strerror(errno) + ")");
     // Before the file is looked at: two programs on one store would each write from their own
     // copy of the values, and the later write would undo the other's.
     lock_.emplace(path_);
@@ -177,13 +177,13 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
             std::string why;
             if (tryOpen(why)) return;
             close();
-            if (attempt == 2) throw StoreError(path_ + ": cannot open the settings store: " + why);
+            if (attempt == 2) throw StoreError(shown_ + ": cannot open the settings store: " + why);
             dev_t dev2{};
             ino_t ino2{};
             if (!fileId(path_, dev2, ino2) || (had && (dev != dev2 || ino != ino2))) continue;
             const std::string aside = moveAside(path_, why);
-            Log::error("settings store " + path_ + " is unusable (" + why + "); moved it to " +
-                       aside + " and started a fresh store");
+            Log::error("settings store " + shown_ + " is unusable (" + why + "); moved it to " +
+                       printable(aside) + " and started a fresh store");
         }
     } catch (...) {
         close();
@@ -211,7 +211,7 @@ void SettingsStore::close() {
 bool SettingsStore::tryOpen(std::string& why) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     auto cannot = [&](const std::string& r) {
-        return StoreError(path_ + ": cannot open the settings store: " + r);
+        return StoreError(shown_ + ": cannot open the settings store: " + r);
     };
     if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK)
         throw cannot(reason(db_));
@@ -259,7 +259,7 @@ bool SettingsStore::tryOpen(std::string& why) {
                       "  WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name LIMIT 6)",
                       &names))
                 return false;
-            throw StoreError(path_ + ": not a progress store (an SQLite database holding " +
+            throw StoreError(shown_ + ": not a progress store (an SQLite database holding " +
                              printable(names) +
                              "); it was left as it is: give the game another file");
         }
@@ -271,7 +271,7 @@ bool SettingsStore::tryOpen(std::string& why) {
     std::string check;
     if (!step("PRAGMA integrity_check", &check)) return false;
     if (check != "ok") {
-        why = "integrity check failed: " + check;
+        why = "integrity check failed: " + printable(check);
         return false;
     }
 
@@ -280,7 +280,7 @@ bool SettingsStore::tryOpen(std::string& why) {
     // would only survive the process dying).
     std::string mode;
     if (!step("PRAGMA journal_mode=WAL", &mode)) return false;
-    if (mode != "wal") Log::info("settings store " + path_ + ": journal mode " + mode);
+    if (mode != "wal") Log::info("settings store " + shown_ + ": journal mode " + printable(mode));
     if (!step("PRAGMA synchronous=FULL")) return false;
     if (fresh &&
         !step("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)"))
@@ -361,7 +361,7 @@ bool SettingsStore::setMany(const std::vector<Entry>& values) {
         std::string what;
         for (const auto& [key, value] : values)
             what += (what.empty() ? "" : ", ") + quoted(key) + " = " + std::to_string(value);
-        Log::error("settings store " + path_ + ": could not save " + what + ": " + why +
+        Log::error("settings store " + shown_ + ": could not save " + what + ": " + why +
                    (values.size() > 1 ? "; none of them was saved" : ""));
         return false;
     }

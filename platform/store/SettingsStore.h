@@ -57,6 +57,7 @@ class SettingsStore {
     void close();
 
     std::string path_;
+    std::string shown_; // the path as messages print it
     std::optional<StoreLock> lock_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* set_ = nullptr;

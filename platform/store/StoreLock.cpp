@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/core/Printable.h"
 #include "platform/store/StoreError.h"
 
 namespace lh {
@@ -17,8 +18,8 @@ StoreLock::StoreLock(const std::string& storePath) {
     // Close-on-exec: a program the game starts must not keep the store locked after it.
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0)
-        throw StoreError(storePath + ": cannot create the lock file " + path + ": " +
-                         std::strerror(errno));
+        throw StoreError(printable(storePath) + ": cannot create the lock file " + printable(path) +
+                         ": " + std::strerror(errno));
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         const int err = errno;
@@ -29,8 +30,10 @@ StoreLock::StoreLock(const std::string& storePath) {
         ::close(fd_);
         fd_ = -1;
         if (err != EWOULDBLOCK)
-            throw StoreError(storePath + ": cannot lock " + path + ": " + std::strerror(err));
-        throw StoreError(storePath + ": the progress store is in use by another program" +
+            throw StoreError(printable(storePath) + ": cannot lock " + printable(path) + ": " +
+                             std::strerror(err));
+        throw StoreError(printable(storePath) +
+                         ": the progress store is in use by another program" +
                          (pid > 0 ? " (process " + std::to_string(pid) + ")" : std::string()) +
                          "; close it and try again");
     }

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/Printable.h"
 
 namespace lh {
 namespace {
@@ -429,15 +430,20 @@ TEST_F(SettingsStoreTest, UnopenablePathThrowsAndTouchesNothing) {
     fs::create_directories(isDir / "inside");
     const fs::path fileParent = dir_ / "plain-file";
     writeBytes(fileParent, "keep me");
+    // A name that would break the message's line, or is not text at all.
+    const fs::path oddName = dir_ / "two\nlines \xff";
+    fs::create_directories(oddName / "inside");
 
-    for (const fs::path& path : {isDir, fileParent / "progress.db"}) {
+    for (const fs::path& path : {isDir, fileParent / "progress.db", oddName}) {
         SCOPED_TRACE(path);
         try {
             SettingsStore store(path);
             ADD_FAILURE() << "opened";
         } catch (const StoreError& e) {
-            EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
-            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << e.what();
+            const std::string m = e.what();
+            EXPECT_NE(m.find(printable(path.string())), std::string::npos) << m;
+            EXPECT_EQ(m.find('\n'), std::string::npos) << m;
+            EXPECT_TRUE(isValidUtf8(m)) << m;
         }
     }
     EXPECT_TRUE(fs::is_directory(isDir / "inside"));
