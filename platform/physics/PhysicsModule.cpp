@@ -110,6 +110,17 @@ bool shapeChanged(const Collider& c, const Collider::Link& l, Vec3 objectScale) 
     return fieldsChanged(c, l) || !same(l.scale, objectScale);
 }
 
+// The prepare passes look at every body and collider; with thousands of them the time goes to
+// cache misses, so each pass asks early for the components and objects a few places ahead.
+template <class T> void prefetchAhead(const std::vector<T*>& list, size_t i) {
+    auto lines = [](const void* p, size_t bytes) {
+        for (size_t k = 0; k < bytes; k += 64)
+            __builtin_prefetch(static_cast<const char*>(p) + k);
+    };
+    if (i + 8 < list.size()) lines(list[i + 8], sizeof(T));
+    if (i + 4 < list.size()) lines(&list[i + 4]->object(), sizeof(SceneObject));
+}
+
 float finiteOr0(float v) {
     return std::isfinite(v) ? v : 0.0f;
 }
@@ -660,10 +671,14 @@ void PhysicsModule::readWheel(WheelCollider& w) {
 
 void PhysicsModule::fixedStep(float dt) {
     sync();
-    for (Rigidbody* rb : bodies_)
-        if (rb->link.id) prepareBody(*rb);
-    for (Collider* c : colliders_)
-        prepareCollider(*c);
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        prefetchAhead(bodies_, i);
+        if (bodies_[i]->link.id) prepareBody(*bodies_[i]);
+    }
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        prefetchAhead(colliders_, i);
+        prepareCollider(*colliders_[i]);
+    }
     for (WheelCollider* w : wheels_)
         prepareWheel(*w);
     server_.step(world_, dt);
