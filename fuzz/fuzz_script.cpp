@@ -1,5 +1,6 @@
 // Any bytes as a runner script. Reading either refuses it with a ScriptError or gives actions that
-// run on the runner's fixture scene, each failing only with a ScriptError, a frame after each.
+// run on the runner's fixture scene, each failing only with a ScriptError, a frame after each;
+// a dump action writes the whole state.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +13,15 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/scene/SceneLibrary.h"
+#include "platform/scene/StateDump.h"
 
 namespace {
 
+// As the runner takes one, so the dump of whatever a script did is written too.
 std::string snapshot(lh::Engine& e) {
-    return std::to_string(e.time.frameCount);
+    nlohmann::json j = lh::dumpEngine(e);
+    lh::makeValidText(j);
+    return j.dump();
 }
 
 } // namespace
