@@ -32,12 +32,8 @@ void AudioSource::playOneShot(std::string oneShot) {
 }
 
 void AudioSource::stop() {
-    if (!isActiveAndEnabled()) {
-        isPlaying = false;
-        return;
-    }
     isPlaying = false;
-    AudioServer::current().stop(*this);
+    if (isActiveAndEnabled()) AudioServer::current().stop(*this);
 }
 
 } // namespace lh

@@ -11,6 +11,7 @@ namespace lh {
 namespace {
 Engine* g_current = nullptr;
 constexpr int kMaxPhysicsStepsPerFrame = 8; // a slow frame does not spiral into more steps
+constexpr size_t kMaxCountedFailures = 1000;
 
 class NoScenes : public SceneSource {
   public:
@@ -47,12 +48,14 @@ bool Engine::runsBefore(const Component* a, const Component* b) {
 void Engine::reportFailure(Component& c, std::string_view hook, std::string_view what) {
     std::string line = c.type().name + "." + std::string(hook) + " on \"" +
                        printable(c.object().path()) + "\": " + printable(what);
-    auto [it, fresh] = failureIndex_.try_emplace(line, failures_.size());
-    if (!fresh) {
+    if (auto it = failureIndex_.find(line); it != failureIndex_.end()) {
         ++failures_[it->second].count;
         return;
     }
     Log::error(line);
+    // Messages that differ each time are not counted, only logged (the log is bounded).
+    if (failures_.size() >= kMaxCountedFailures) return;
+    failureIndex_.emplace(line, failures_.size());
     failures_.push_back({std::move(line), 1});
 }
 
@@ -671,8 +674,10 @@ void Engine::deliverPointer(SceneObject& o, PointerKind kind, const PointerEvent
     static constexpr uint32_t kHook[] = {HookPointerDown, HookDrag, HookPointerUp,
                                          HookPointerClick};
     uint32_t hook = kHook[int(kind)];
-    // Copy: a hook may add components to the object.
-    std::vector<Component*> comps;
+    // Copy: a hook may add components to the object. Hooks never deliver pointers themselves,
+    // so one scratch list serves (a held drag costs no allocation a frame).
+    std::vector<Component*>& comps = pointerTargets_;
+    comps.clear();
     for (auto& c : o.components_)
         if (c->type().hooks & hook) comps.push_back(c.get());
     for (Component* c : comps) {

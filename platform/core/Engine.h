@@ -173,6 +173,7 @@ class Engine {
     uint64_t startSeqLimit_ = 0; // components made before the start pass began
     std::vector<PendingPointer> pointers_, pointerBatch_;
     std::vector<Pressed> pressed_;
+    std::vector<Component*> pointerTargets_;
     std::vector<FailureCount> failures_;
     std::unordered_map<std::string, size_t> failureIndex_;
     Servers servers_;
