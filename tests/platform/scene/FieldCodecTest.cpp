@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Bootstrap.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/StateDump.h"
 #include "tests/platform/core/Probe.h"
@@ -23,7 +24,8 @@ TEST(FieldCodec, RecordsListsMasksClipsAndEnumsRoundTripThroughASceneAndADump) {
           "hits": ["Terrain", 12], "beep": "tick",
           "first": {"say": "go"}, "steps": [{"at": 2, "say": "a"}, {"at": 3.5}]}]},
         {"name": "B", "components": [{"type": "Gauge", "mode": 1, "hits": 9}]}]})";
-    Engine e(assets.scene("S", scene).library());
+    auto eBooted = bootstrap(assets.scene("S", scene).library());
+    Engine& e = *eBooted;
     e.loadSceneNow("S");
 
     json a = dumpComponent(*e.find("A")->getComponent<Gauge>())["fields"];

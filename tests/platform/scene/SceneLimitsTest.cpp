@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "platform/Bootstrap.h"
 #include "platform/scene/JsonFile.h"
 #include "tests/platform/core/Probe.h"
 #include "tests/platform/core/TempAssets.h"
@@ -45,7 +46,8 @@ void doublingTemplates(TempAssets& a, int count) {
 void expectRefused(TempAssets& a, const std::string& scene,
                    const std::vector<std::string>& mentions, const std::string& what) {
     try {
-        Engine e(a.library());
+        auto eBooted = bootstrap(a.library());
+        Engine& e = *eBooted;
         e.loadSceneNow(scene);
         ADD_FAILURE() << what << ": loaded";
     } catch (const SceneError& err) {
@@ -201,7 +203,8 @@ TEST(SceneLimits, LargeButBoundedScenesLoad) {
     assets.scene("Tree", R"({"objects": [{"template": "T15", "name": "All"}]})");
     assets.scene("Deep", R"({"objects": [)" +
                              nested(60, R"({"name": "N", "children": [)", "", "]}") + "]}");
-    Engine e(assets.library());
+    auto eBooted = bootstrap(assets.library());
+    Engine& e = *eBooted;
     e.loadSceneNow("Many");
     EXPECT_EQ(e.roots().size(), 50000u);
     EXPECT_NE(e.find("o49999"), nullptr);
@@ -237,7 +240,8 @@ TEST(SceneLimits, BuildListsAndScenesOfTheListStayInTheAssetsFolder) {
     TempAssets assets;
     assets.write("elsewhere.json", R"({"objects": [{"name": "X"}]})");
     fs::create_symlink(assets.dir() + "/elsewhere.json", assets.dir() + "/scenes/S.json");
-    Engine e(assets.library(R"({"scenes": ["S"]})"));
+    auto eBooted = bootstrap(assets.library(R"({"scenes": ["S"]})"));
+    Engine& e = *eBooted;
     try {
         e.loadSceneNow("S");
         ADD_FAILURE() << "a linked scene loaded";

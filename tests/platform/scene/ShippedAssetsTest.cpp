@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameTypes.h"
+#include "platform/Bootstrap.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneLibrary.h"
 
@@ -26,7 +27,8 @@ TEST(ShippedAssets, EveryFileStatesItsFormatAndEveryTemplateStandsAlone) {
         nlohmann::json j = nlohmann::json::parse(std::ifstream(f));
         EXPECT_EQ(j.value("format", 0), 1) << f;
     }
-    Engine e(std::make_shared<SceneLibrary>(dir));
+    auto eBooted = bootstrap(std::make_shared<SceneLibrary>(dir));
+    Engine& e = *eBooted;
     for (auto& f : fs::directory_iterator(dir + "/templates")) {
         std::string name = f.path().stem().string();
         EXPECT_NE(e.instantiate(TemplateRef{name}, {}, Quat::identity()), nullptr) << name;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/Bootstrap.h"
 #include "tests/platform/core/Probe.h"
 #include "tests/platform/core/TempAssets.h"
 
@@ -124,7 +125,8 @@ TEST_F(Templates, BadOverridesNameTheFileThatHasThem) {
     };
     for (auto& c : cases) {
         TempAssets local;
-        Engine e(local.templ("Car", kCar).scene("S", c.scene).library());
+        auto eBooted = bootstrap(local.templ("Car", kCar).scene("S", c.scene).library());
+        Engine& e = *eBooted;
         try {
             e.loadSceneNow("S");
             ADD_FAILURE() << c.what << ": loaded";
