@@ -13,7 +13,11 @@ class Spinner : public Component {
   public:
     float angle = 0;
     void update() override { angle += 90.0f * engine().time.deltaTime(); }
-    void lateUpdate() override { object().localPosition.y = angle * 0.001f; }
+    void lateUpdate() override {
+        Vec3 p = object().localPosition();
+        p.y = angle * 0.001f;
+        object().setLocalPosition(p);
+    }
 };
 
 class Pulser : public Component {

@@ -26,7 +26,7 @@ Routine CutScene_MovieManager::Movies_Scene() {
     onFootCanvas.setActive(false);
     if (carLevel) {
         reg.Map_Cube->setParent(reg.Cars.at(0).get());
-        reg.Map_Cube->localPosition = Vec3::zero();
+        reg.Map_Cube->setLocalPosition(Vec3::zero());
     }
     co_await WaitSeconds{6};
     gm.DarkScreen2->setActive(true);

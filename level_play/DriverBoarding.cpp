@@ -47,12 +47,12 @@ Routine GamePlayManager::Enter_Function() {
         reg.Driver_Men->setParent(reg.BranticTruck1.get());
         if (level >= 1 && level <= 10) { // other levels have no first target
             reg.Map_Cube->setParent(truck.Pick_Traielrs.at(kFirstTarget[level - 1]).get());
-            reg.Map_Cube->localPosition = Vec3::zero();
+            reg.Map_Cube->setLocalPosition(Vec3::zero());
         }
     } else if (Load_CarNuumber1) {
         reg.Driver_Men->setParent(reg.Cars.at(0).get());
         reg.Map_Cube->setParent(truck.Pick_Traielrs.at(2).get());
-        reg.Map_Cube->localPosition = Vec3::zero();
+        reg.Map_Cube->setLocalPosition(Vec3::zero());
     }
     StartButton->setActive(true);
     TruckDriver->setActive(true);
@@ -81,7 +81,7 @@ Routine GamePlayManager::Exit_Function() {
     reg.Driver_Men->setPosition(reg.Driver_Pos->position());
     reg.Driver_Men->setRotation(reg.Driver_Pos->rotation());
     reg.Map_Cube->setParent(reg.BranticTruck1.get());
-    reg.Map_Cube->localPosition = Vec3::zero();
+    reg.Map_Cube->setLocalPosition(Vec3::zero());
     need<MinimapIcon>(*reg.BranticTruck1).setEnabled(false);
     TruckDriver->setActive(false);
     for (size_t i : {0, 1, 2, 3, 5, 6, 7, 8, 9})

@@ -224,7 +224,7 @@ void GamePlayManager::Engine_StartButton() {
             bodyOf(car).setKinematic(false);
             reg.Driver_Men->setParent(&car);
             reg.Map_Cube->setParent(Truck_Collision::Instance->Pick_Traielrs.at(2)->child(3));
-            reg.Map_Cube->localPosition = Vec3::zero();
+            reg.Map_Cube->setLocalPosition(Vec3::zero());
             DrivingCamera& cam = *reg.Camera_Distance;
             cam.setAutoFocus(false);
             cam.setDistance(4.8f);

@@ -125,7 +125,7 @@ Routine Truck_Collision::Attached(Ref<SceneObject> attachRef) {
             reg.Driver_Men->setParent(&car2);
             Attach.child(3)->setActive(true);
             reg.Map_Cube->setParent(&car2);
-            reg.Map_Cube->localPosition = Vec3::zero();
+            reg.Map_Cube->setLocalPosition(Vec3::zero());
             need<EventSystem>(*reg.DriverCanvas_Parrent).setEnabled(true);
             co_return;
         }
@@ -162,7 +162,7 @@ Routine Truck_Collision::Attached(Ref<SceneObject> attachRef) {
             SceneObject& cargo = *Pick_Traielrs.at(c.target);
             cargo.setActive(true);
             reg.Map_Cube->setParent(&cargo);
-            reg.Map_Cube->localPosition = Vec3::zero();
+            reg.Map_Cube->setLocalPosition(Vec3::zero());
             release();
             co_return;
         }

@@ -393,6 +393,7 @@ void Engine::destroyTree(SceneObject& o, bool detach) {
         else
             std::erase(roots_, &o);
         o.parent_ = nullptr;
+        o.staleWorld();
     }
     o.destroyed_ = true;
     for (auto& up : o.components_) {
@@ -404,6 +405,7 @@ void Engine::destroyTree(SceneObject& o, bool detach) {
     o.children_.clear();
     for (SceneObject* ch : kids) {
         ch->parent_ = nullptr;
+        ch->staleWorld();
         destroyTree(*ch, false);
     }
     // Its memory stays until the end of the frame (freeDestroyed): hooks on the stack may still
@@ -556,8 +558,8 @@ SceneObject* Engine::instantiate(const TemplateRef& t, Vec3 position, Quat rotat
     try {
         StagedObjects s = library_->stageTemplate(t.name);
         SceneObject* root = s.roots.at(0);
-        root->localPosition = position;
-        root->localRotation = rotation;
+        root->setLocalPosition(position);
+        root->setLocalRotation(rotation);
         for (auto& o : s.objects)
             objects_.push_back(std::move(o));
         root->inScene_ = true;

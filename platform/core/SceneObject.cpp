@@ -11,19 +11,49 @@ SceneObject::~SceneObject() {
     HandleTable::get().remove(handle_);
 }
 
-Vec3 SceneObject::position() const {
-    if (!parent_) return localPosition;
-    return parent_->transformPoint(localPosition);
+void SceneObject::computeWorld() const {
+    if (!parent_) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    } else {
+        parent_->refreshWorld();
+        worldPosition_ = parent_->worldPosition_ +
+                         parent_->worldRotation_ * scale(parent_->worldScale_, localPosition_);
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = scale(parent_->worldScale_, localScale_);
+    }
+    worldStale_ = false;
 }
 
-Quat SceneObject::rotation() const {
-    if (!parent_) return localRotation;
-    return parent_->rotation() * localRotation;
+void SceneObject::staleWorld() {
+    if (worldStale_) return;
+    worldStale_ = true;
+    for (SceneObject* c : children_)
+        c->staleWorld();
 }
 
-Vec3 SceneObject::lossyScale() const {
-    if (!parent_) return localScale;
-    return scale(parent_->lossyScale(), localScale);
+void SceneObject::setLocalPosition(Vec3 p) {
+    if (p.x == localPosition_.x && p.y == localPosition_.y && p.z == localPosition_.z) return;
+    localPosition_ = p;
+    ++transformVersion_;
+    staleWorld();
+}
+
+void SceneObject::setLocalRotation(Quat r) {
+    if (r.x == localRotation_.x && r.y == localRotation_.y && r.z == localRotation_.z &&
+        r.w == localRotation_.w)
+        return;
+    localRotation_ = r;
+    ++transformVersion_;
+    staleWorld();
+}
+
+void SceneObject::setLocalScale(Vec3 v) {
+    if (v.x == localScale_.x && v.y == localScale_.y && v.z == localScale_.z) return;
+    localScale_ = v;
+    ++transformVersion_;
+    staleWorld();
 }
 
 Vec3 SceneObject::transformPoint(Vec3 local) const {
@@ -37,14 +67,18 @@ Vec3 SceneObject::inverseTransformPoint(Vec3 world) const {
     return {div(l.x, s.x), div(l.y, s.y), div(l.z, s.z)};
 }
 
+// Counts up the version also when the value stays, as moving an object to where it is still
+// places its physics body there.
 void SceneObject::setPosition(Vec3 world) {
-    localPosition = parent_ ? parent_->inverseTransformPoint(world) : world;
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
     ++transformVersion_;
+    staleWorld();
 }
 
 void SceneObject::setRotation(Quat world) {
-    localRotation = parent_ ? (parent_->rotation().inverse() * world).normalized() : world;
+    localRotation_ = parent_ ? (parent_->rotation().inverse() * world).normalized() : world;
     ++transformVersion_;
+    staleWorld();
 }
 
 void SceneObject::lookAt(Vec3 target, Vec3 up) {
@@ -61,6 +95,7 @@ void SceneObject::setParent(SceneObject* p, bool keepWorld) {
     else if (inScene_)
         std::erase(Engine::current().roots_, this);
     parent_ = p;
+    staleWorld();
     if (p)
         p->children_.push_back(this);
     else if (inScene_)

@@ -26,20 +26,34 @@ class SceneObject {
     std::string tag = "Untagged";
     int layer = 0;
 
-    // Transform, relative to the parent.
-    Vec3 localPosition;
-    Quat localRotation;
-    Vec3 localScale = Vec3::one();
+    // Transform, relative to the parent. A change counts up the transform version (only when the
+    // value differs) and clears the cached world transform of the object and its subtree.
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalPosition(Vec3 p);
+    void setLocalRotation(Quat r);
+    void setLocalScale(Vec3 s);
 
-    Vec3 position() const;
+    // World transform, cached until this object or an ancestor changes.
+    Vec3 position() const {
+        refreshWorld();
+        return worldPosition_;
+    }
     void setPosition(Vec3 world);
-    Quat rotation() const;
+    Quat rotation() const {
+        refreshWorld();
+        return worldRotation_;
+    }
     void setRotation(Quat world);
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vec3 degrees) { setRotation(Quat::euler(degrees)); }
-    Vec3 localEulerAngles() const { return localRotation.eulerAngles(); }
-    void setLocalEulerAngles(Vec3 degrees) { localRotation = Quat::euler(degrees); }
-    Vec3 lossyScale() const;
+    Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Quat::euler(degrees)); }
+    Vec3 lossyScale() const {
+        refreshWorld();
+        return worldScale_;
+    }
     Vec3 forward() const { return rotation() * Vec3::forward(); }
     Vec3 right() const { return rotation() * Vec3::right(); }
     Vec3 up() const { return rotation() * Vec3::up(); }
@@ -87,6 +101,13 @@ class SceneObject {
     Component* attach(std::unique_ptr<Component> c, const TypeInfo& t);
     void refreshActive(bool parentActive);
     template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const;
+    void refreshWorld() const {
+        if (worldStale_) computeWorld();
+    }
+    void computeWorld() const;
+    // Marks the world transform of this object and its subtree stale. A stale object's subtree
+    // is stale too (a clean child needs a clean parent), so the walk stops at a stale one.
+    void staleWorld();
 
     Handle handle_;
     SceneObject* parent_ = nullptr;
@@ -97,6 +118,13 @@ class SceneObject {
     bool inScene_ = false;
     bool destroyed_ = false;
     uint32_t transformVersion_ = 0;
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_ = Vec3::one();
+    mutable Vec3 worldPosition_;
+    mutable Quat worldRotation_;
+    mutable Vec3 worldScale_ = Vec3::one();
+    mutable bool worldStale_ = true;
 };
 
 template <class T> T* SceneObject::addComponent() {

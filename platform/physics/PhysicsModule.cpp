@@ -46,8 +46,8 @@ Pose poseInBody(const SceneObject& o, Vec3 point, const SceneObject& body) {
     Vec3 p = point;
     Quat r;
     for (const SceneObject* x = &o; x && x != &body; x = x->parent()) {
-        p = x->localPosition + x->localRotation * scale(x->localScale, p);
-        r = x->localRotation * r;
+        p = x->localPosition() + x->localRotation() * scale(x->localScale(), p);
+        r = x->localRotation() * r;
     }
     return {scale(body.lossyScale(), p), r};
 }
@@ -74,19 +74,19 @@ std::string where(const Component& c) {
 
 void rememberTransform(Rigidbody::Link& l, const SceneObject& o) {
     l.transformVersion = o.transformVersion();
-    l.localPosition = o.localPosition;
-    l.localRotation = o.localRotation;
+    l.localPosition = o.localPosition();
+    l.localRotation = o.localRotation();
 }
 
 // The object's own transform fields, which game code may also write directly.
 void rememberLocal(Collider::Link& l, const SceneObject& o) {
-    l.localPosition = o.localPosition;
-    l.localRotation = o.localRotation;
-    l.localScale = o.localScale;
+    l.localPosition = o.localPosition();
+    l.localRotation = o.localRotation();
+    l.localScale = o.localScale();
 }
 bool localChanged(const Collider::Link& l, const SceneObject& o) {
-    return !same(l.localPosition, o.localPosition) || !same(l.localRotation, o.localRotation) ||
-           !same(l.localScale, o.localScale);
+    return !same(l.localPosition, o.localPosition()) || !same(l.localRotation, o.localRotation()) ||
+           !same(l.localScale, o.localScale());
 }
 
 void snapshotShape(const Collider& c, Collider::Link& l) {
@@ -571,8 +571,9 @@ void PhysicsModule::prepareBody(Rigidbody& rb) {
             return;
         }
         // Moved by anything but the last write back: a teleport.
-        if (o.transformVersion() != l.transformVersion || !same(o.localPosition, l.localPosition) ||
-            !same(o.localRotation, l.localRotation)) {
+        if (o.transformVersion() != l.transformVersion ||
+            !same(o.localPosition(), l.localPosition) ||
+            !same(o.localRotation(), l.localRotation)) {
             rememberTransform(l, o);
             server_.setPose(id, {o.position(), o.rotation().normalized()});
         }

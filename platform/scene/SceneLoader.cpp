@@ -48,9 +48,9 @@ struct SceneLoader::Builder {
         SceneObject* o = out.objects.back().get();
         o->tag = d.tag;
         o->layer = d.layer;
-        o->localPosition = d.position;
-        o->localRotation = Quat::euler(d.euler);
-        o->localScale = d.scale;
+        o->setLocalPosition(d.position);
+        o->setLocalRotation(Quat::euler(d.euler));
+        o->setLocalScale(d.scale);
         o->setActive(d.active);
         o->setParent(parent, false);
         std::string path = parentPath.empty() ? d.name : parentPath + "/" + d.name;

@@ -41,7 +41,7 @@ TEST_F(Intro, TimelineOfANormalLevelAndOfLevelThree) {
     runUntil(1);
     EXPECT_TRUE(shown("Intro/Shot1/TransporterCar")) << "the first shot shows what it will hide";
     EXPECT_EQ(obj("MapCube").parent(), &obj("Car1")) << "the map marker starts on the first car";
-    EXPECT_EQ(obj("MapCube").localPosition, Vec3::zero());
+    EXPECT_EQ(obj("MapCube").localPosition(), Vec3::zero());
     runUntil(8.1);
     EXPECT_TRUE(obj("Intro/Shot1").activeSelf());
     EXPECT_FALSE(obj("Intro/Shot1/TransporterCar").activeSelf());

@@ -94,7 +94,7 @@ TEST_F(TruckTriggers, LevelEightLoadsItsCargoBehindTheCover) {
     EXPECT_FALSE(shown("Canvas/DarkScreen"));
     EXPECT_TRUE(shown("Targets/Cargo11"));
     EXPECT_EQ(obj("MapCube").parent(), &obj("Targets/Cargo11"));
-    EXPECT_EQ(obj("MapCube").localPosition, Vec3::zero());
+    EXPECT_EQ(obj("MapCube").localPosition(), Vec3::zero());
     EXPECT_FALSE(body("Truck").isKinematic);
 }
 

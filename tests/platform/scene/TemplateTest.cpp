@@ -62,7 +62,7 @@ TEST_F(Templates, OverridesChangeOnlyWhatTheyName) {
     SceneObject& red = *e.find("Red");
     EXPECT_EQ(red.tag, "Player");
     EXPECT_FALSE(red.activeSelf());
-    EXPECT_EQ(red.localPosition, (Vec3{0, 1, 0}));
+    EXPECT_EQ(red.localPosition(), (Vec3{0, 1, 0}));
     Probe& body = probe("Red");
     EXPECT_EQ(body.label, "body") << "fields not overridden keep the template's value";
     EXPECT_EQ(body.counter, 7);
@@ -74,7 +74,7 @@ TEST_F(Templates, OverridesChangeOnlyWhatTheyName) {
     EXPECT_EQ(probe("Red", 2).label, "added") << "entries past the template's are added";
     EXPECT_EQ(red.getComponent<Holder>()->probe.get(), &body) << "a component added by the scene";
     EXPECT_EQ(red.childCount(), 2u) << "the wheel is changed, not doubled";
-    EXPECT_EQ(e.find("Red/Wheel")->localPosition, (Vec3{-1, 0, 2}));
+    EXPECT_EQ(e.find("Red/Wheel")->localPosition(), (Vec3{-1, 0, 2}));
     EXPECT_EQ(e.find("Red/Wheel")->getComponent<Holder>()->probe.get(), &body)
         << "the template's own paths still start at its root";
     EXPECT_EQ(probe("Red/Roof").other.get(), &red);

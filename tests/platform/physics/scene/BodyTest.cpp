@@ -82,7 +82,7 @@ TEST(PhysicsBodies, MovingTheObjectTeleportsTheBody) {
          }},
         {"local field",
          [](SceneObject& o) {
-             o.localPosition = {5, 3, 0};
+             o.setLocalPosition({5, 3, 0});
          }},
     };
     for (const Case& c : cases) {

@@ -124,7 +124,7 @@ TEST(PhysicsEvents, APartMovedWithinItsBodyKeepsItsColliderAndPairs) {
     s.run(0.1f);
     physics::ColliderId id = s.get<Collider>("Cart/Bumper").id();
     for (int i = 1; i <= 10; ++i) {
-        s.obj("Cart/Bumper").localPosition = {0.1f * float(i), -1, 0};
+        s.obj("Cart/Bumper").setLocalPosition({0.1f * float(i), -1, 0});
         s.obj("Cart/Bumper").touchTransform();
         s.run(kStep);
     }
