@@ -72,11 +72,17 @@ class MenuUI__Managar : public Component {
     static void reflect(TypeBuilder<MenuUI__Managar>& b) {
         b.field<&Instance>().field<&level_No>().field<&BranticTruck_No>().field<&Mode_No>();
         b.field<&MenuUI__Managar::Main_Panel>()
+            .required()
             .field<&MenuUI__Managar::Truck_S_Panel>()
+            .required()
             .field<&MenuUI__Managar::Levels_Panel>()
+            .required()
             .field<&MenuUI__Managar::Loading_Screen>()
+            .required()
             .field<&MenuUI__Managar::Quit_Panel>()
+            .required()
             .field<&MenuUI__Managar::Mode_Panel>()
+            .required()
             .field<&MenuUI__Managar::BranticTruck1>()
             .field<&MenuUI__Managar::BranticTruck2>()
             .field<&MenuUI__Managar::BranticTruck3>()

@@ -18,7 +18,7 @@ Routine CutScene_MovieManager::Movies_Scene() {
     Truck_Loader& reg = *Truck_Loader::Instance;
     GamePlayManager& gm = *GamePlayManager::Instance;
     SceneObject& self = object();
-    SceneObject& onFootCanvas = *reg.DriverCanvas_Parrent->child(0);
+    SceneObject& onFootCanvas = reg.DriverCanvas_Parrent->requireChild(0);
     // Level 3's first shot carries the car-transport animator: it stays for the loading.
     const bool carLevel = MenuUI__Managar::level_No == 3;
 
@@ -32,13 +32,13 @@ Routine CutScene_MovieManager::Movies_Scene() {
     gm.DarkScreen2->setActive(true);
     co_await WaitSeconds{2};
     gm.DarkScreen2->setActive(false);
-    (carLevel ? self.child(0)->child(0) : self.child(0))->setActive(false);
-    self.child(1)->setActive(true);
+    (carLevel ? self.requireChild(0).requireChild(0) : self.requireChild(0)).setActive(false);
+    self.requireChild(1).setActive(true);
     co_await WaitSeconds{5};
     gm.DarkScreen2->setActive(true);
     co_await WaitSeconds{2};
     gm.DarkScreen2->setActive(false);
-    self.child(1)->setActive(false);
+    self.requireChild(1).setActive(false);
     reg.Camera_Controller->setActive(true);
     onFootCanvas.setActive(true);
     // Deactivating ends this routine at its next wait; the rest of this step still runs.

@@ -19,11 +19,6 @@ namespace {
 // Pick_Traielrs index of each level's first target.
 constexpr size_t kFirstTarget[10] = {0, 1, 2, 3, 4, 6, 8, 10, 12, 14};
 
-template <class T> T& need(SceneObject& o) {
-    T* c = o.getComponent<T>();
-    if (!c) throw MissingReference("\"" + o.path() + "\" lacks a needed component");
-    return *c;
-}
 } // namespace
 
 Routine GamePlayManager::Enter_Function() {
@@ -32,18 +27,18 @@ Routine GamePlayManager::Enter_Function() {
     reg.Enter_Button->setActive(false);
     reg.Driver = false;
     truck.EnterTrigger->setActive(false);
-    reg.DriverCanvas_Parrent->child(0)->setActive(false);
-    need<EventSystem>(*reg.DriverCanvas_Parrent).setEnabled(false);
+    reg.DriverCanvas_Parrent->requireChild(0).setActive(false);
+    reg.DriverCanvas_Parrent->require<EventSystem>().setEnabled(false);
     reg.Main_DriveCanvas->setActive(true);
     Dark_Screen->setActive(true);
     co_await WaitSeconds{2};
 
     Dark_Screen->setActive(false);
     reg.Driver_Men->setActive(false);
-    need<MinimapIcon>(*truck.TruckPlayer).setEnabled(true);
+    truck.TruckPlayer->require<MinimapIcon>().setEnabled(true);
     int level = MenuUI__Managar::level_No;
     if (level != 3) {
-        need<VehicleController>(*truck.TruckPlayer).setEnabled(true);
+        truck.TruckPlayer->require<VehicleController>().setEnabled(true);
         reg.Driver_Men->setParent(reg.BranticTruck1.get());
         if (level >= 1 && level <= 10) { // other levels have no first target
             reg.Map_Cube->setParent(truck.Pick_Traielrs.at(kFirstTarget[level - 1]).get());
@@ -63,26 +58,26 @@ Routine GamePlayManager::Enter_Function() {
 Routine GamePlayManager::Exit_Function() {
     Truck_Loader& reg = *Truck_Loader::Instance;
     Truck_Collision& truck = *Truck_Collision::Instance;
-    need<EventSystem>(*reg.DriverCanvas_Parrent).setEnabled(true);
+    reg.DriverCanvas_Parrent->require<EventSystem>().setEnabled(true);
     reg.Driver = true;
     StartButton->setActive(false);
-    need<VehicleController>(*truck.TruckPlayer).StopEngine();
+    truck.TruckPlayer->require<VehicleController>().StopEngine();
     Dark_Screen->setActive(true);
     co_await WaitSeconds{2};
 
     Dark_Screen->setActive(false);
     truck.EnterTrigger->setActive(true);
-    need<Rigidbody>(*truck.TruckPlayer).setKinematic(true);
-    reg.DriverCanvas_Parrent->child(0)->setActive(true);
+    truck.TruckPlayer->require<Rigidbody>().setKinematic(true);
+    reg.DriverCanvas_Parrent->requireChild(0).setActive(true);
     reg.Main_DriveCanvas->setActive(false);
     reg.Camera_Controller->setActive(true);
-    need<Camera>(*reg.Cam).setEnabled(false);
+    reg.Cam->require<Camera>().setEnabled(false);
     reg.Driver_Men->setActive(true);
     reg.Driver_Men->setPosition(reg.Driver_Pos->position());
     reg.Driver_Men->setRotation(reg.Driver_Pos->rotation());
     reg.Map_Cube->setParent(reg.BranticTruck1.get());
     reg.Map_Cube->setLocalPosition(Vec3::zero());
-    need<MinimapIcon>(*reg.BranticTruck1).setEnabled(false);
+    reg.BranticTruck1->require<MinimapIcon>().setEnabled(false);
     TruckDriver->setActive(false);
     for (size_t i : {0, 1, 2, 3, 5, 6, 7, 8, 9})
         Arrows.at(i)->setActive(false); // [4] stays shown

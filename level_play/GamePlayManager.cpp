@@ -23,13 +23,17 @@ namespace lh {
 
 void GamePlayManager::reflect(TypeBuilder<GamePlayManager>& b) {
     b.field<&GamePlayManager::Pause_UI>()
+        .required()
         .field<&GamePlayManager::Fail_UI>()
+        .required()
         .field<&GamePlayManager::Complete_UI>()
+        .required()
         .field<&GamePlayManager::controls_Buttons>()
         .field<&GamePlayManager::RUN_Button>()
         .field<&GamePlayManager::Load_CarNuumber1>()
         .field<&Instance>()
         .field<&GamePlayManager::Dark_Screen>()
+        .required()
         .field<&GamePlayManager::DarkScreen2>()
         .field<&GamePlayManager::InstructionPanel>()
         .field<&GamePlayManager::StartButton>()
@@ -78,18 +82,8 @@ int32_t saturatingAdd(int32_t a, int32_t b) {
 SceneObject& truckPlayer() {
     return *Truck_Collision::Instance->TruckPlayer;
 }
-Rigidbody& bodyOf(SceneObject& o) {
-    Rigidbody* b = o.getComponent<Rigidbody>();
-    if (!b) throw MissingReference("\"" + o.path() + "\" has no Rigidbody");
-    return *b;
-}
-VehicleController& controllerOf(SceneObject& o) {
-    VehicleController* v = o.getComponent<VehicleController>();
-    if (!v) throw MissingReference("\"" + o.path() + "\" has no VehicleController");
-    return *v;
-}
 SceneObject& onFootCanvas() {
-    return *Truck_Loader::Instance->DriverCanvas_Parrent->child(0);
+    return Truck_Loader::Instance->DriverCanvas_Parrent->requireChild(0);
 }
 } // namespace
 
@@ -100,7 +94,7 @@ void GamePlayManager::start() {
     Settings::set(progress::control, 0);
     DrivingControls::setScheme(DrivingScheme::Buttons);
     musicVolume = 0.3f;
-    RUN_Button->getComponent<ButtonVirtual>()->IsPressed = true;
+    RUN_Button->require<ButtonVirtual>().IsPressed = true;
     Ads::destroyBottomLeftBannerIfExists();
     Ads::destroyTopLeftBannerIfExists();
     Ads::showTopRightBanner();
@@ -126,7 +120,7 @@ void GamePlayManager::Pause_Button() {
         onFootCanvas().setActive(false);
         reg.Main_DriveCanvas->setActive(true);
     } else {
-        bodyOf(truckPlayer()).setKinematic(true);
+        truckPlayer().require<Rigidbody>().setKinematic(true);
     }
     Pause_UI->setActive(true);
 }
@@ -139,7 +133,7 @@ void GamePlayManager::Resumec_Button() {
         onFootCanvas().setActive(true);
         reg.Main_DriveCanvas->setActive(false);
     } else {
-        bodyOf(truckPlayer()).setKinematic(false);
+        truckPlayer().require<Rigidbody>().setKinematic(false);
     }
 }
 
@@ -215,15 +209,16 @@ void GamePlayManager::Engine_StartButton() {
     if (MenuUI__Managar::level_No == 3) {
         if (Load_CarNuumber1) {
             CarEngineStart->play();
-            controllerOf(*reg.Cars.at(0)).StartEngine();
-            bodyOf(*reg.Cars.at(0)).setKinematic(false);
+            reg.Cars.at(0)->require<VehicleController>().StartEngine();
+            reg.Cars.at(0)->require<Rigidbody>().setKinematic(false);
         } else {
             CarEngineStart->play();
             SceneObject& car = *reg.Cars.at(1);
-            controllerOf(car).StartEngine();
-            bodyOf(car).setKinematic(false);
+            car.require<VehicleController>().StartEngine();
+            car.require<Rigidbody>().setKinematic(false);
             reg.Driver_Men->setParent(&car);
-            reg.Map_Cube->setParent(Truck_Collision::Instance->Pick_Traielrs.at(2)->child(3));
+            reg.Map_Cube->setParent(
+                &Truck_Collision::Instance->Pick_Traielrs.at(2)->requireChild(3));
             reg.Map_Cube->setLocalPosition(Vec3::zero());
             DrivingCamera& cam = *reg.Camera_Distance;
             cam.setAutoFocus(false);
@@ -234,21 +229,21 @@ void GamePlayManager::Engine_StartButton() {
         Load_CarNuumber1 = false;
     } else {
         TruckStart->play();
-        VehicleController& vc = controllerOf(truckPlayer());
+        VehicleController& vc = truckPlayer().require<VehicleController>();
         vc.setEnabled(true);
         vc.StartEngine();
-        bodyOf(truckPlayer()).setKinematic(false);
+        truckPlayer().require<Rigidbody>().setKinematic(false);
     }
     controls_Buttons->setActive(true);
 }
 
 void GamePlayManager::Race_Press() {
-    bodyOf(truckPlayer()).drag = 0.01f;
+    truckPlayer().require<Rigidbody>().drag = 0.01f;
     BrakeSound->object().setActive(true);
 }
 
 void GamePlayManager::Race_Release() {
-    bodyOf(truckPlayer()).drag = 0.2f;
+    truckPlayer().require<Rigidbody>().drag = 0.2f;
 }
 
 void GamePlayManager::Brake_Sound() {

@@ -16,7 +16,7 @@ class Level_NO_Script : public Component {
     Routine loadFail();
 
     static void reflect(TypeBuilder<Level_NO_Script>& b) {
-        b.field<&Level_NO_Script::levelNo>().field<&Instance>();
+        b.field<&Level_NO_Script::levelNo>().required().field<&Instance>();
         b.op<&Level_NO_Script::loadFail>();
     }
 };

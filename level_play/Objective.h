@@ -22,9 +22,11 @@ class Objective : public Component {
 
     static void reflect(TypeBuilder<Objective>& b) {
         b.field<&Objective::ObjectiveText>()
+            .required()
             .field<&Instance>()
             .field<&Objective::Instructions>()
-            .field<&Objective::OK_DoneButton>();
+            .field<&Objective::OK_DoneButton>()
+            .required();
         b.op<&Objective::OKDone>();
     }
 };

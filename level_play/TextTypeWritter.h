@@ -22,7 +22,8 @@ class TextTypeWritter : public Component {
     void update() override;
 
     static void reflect(TypeBuilder<TextTypeWritter>& b) {
-        b.field<&TextTypeWritter::m_text>()
+        b.needs<Text>()
+            .field<&TextTypeWritter::m_text>()
             .field<&TextTypeWritter::m_characterInterval>()
             .unit("s")
             .range(0, 10)

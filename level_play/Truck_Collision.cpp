@@ -16,12 +16,6 @@ namespace lh {
 
 namespace {
 
-template <class T> T& need(SceneObject& o) {
-    T* c = o.getComponent<T>();
-    if (!c) throw MissingReference("\"" + o.path() + "\" lacks a needed component");
-    return *c;
-}
-
 Collider& colliderOf(SceneObject& o, Collider::Shape shape) {
     for (auto& c : o.components())
         if (auto* col = dynamic_cast<Collider*>(c.get());
@@ -44,7 +38,7 @@ constexpr Vec3 kOutOfSight{150, 150, 150};
 
 void Truck_Collision::start() {
     Instance = this;
-    need<VehicleController>(*TruckPlayer).StopEngine();
+    TruckPlayer->require<VehicleController>().StopEngine();
     startRoutine(Delay());
 }
 
@@ -53,19 +47,19 @@ void Truck_Collision::onTriggerEnter(Collider& Attach) {
 }
 
 void Truck_Collision::hold(SceneObject& attach) {
-    need<Rigidbody>(*TruckPlayer).setKinematic(true);
+    TruckPlayer->require<Rigidbody>().setKinematic(true);
     GamePlayManager::Instance->controls_Buttons->setActive(false);
     colliderOf(attach, Collider::Shape::Box).setEnabled(false);
 }
 
 void Truck_Collision::release() {
-    need<Rigidbody>(*TruckPlayer).setKinematic(false);
+    TruckPlayer->require<Rigidbody>().setKinematic(false);
     GamePlayManager::Instance->controls_Buttons->setActive(true);
     cameraPreset(11.5f, 3.27f, 23.6f);
 }
 
 void Truck_Collision::drivingView(bool on) {
-    need<Camera>(*Truck_Loader::Instance->Cam).setEnabled(on);
+    Truck_Loader::Instance->Cam->require<Camera>().setEnabled(on);
 }
 
 // Levels 2 and 4 show their starting trailer; levels 2 to 4 set the driving camera a second in.
@@ -82,7 +76,7 @@ Routine Truck_Collision::Delay() {
         cameraPreset(3.26f, 1.66f, 21);
         co_await WaitSeconds{1};
     }
-    need<Rigidbody>(*Instance->TruckPlayer).setKinematic(true);
+    Instance->TruckPlayer->require<Rigidbody>().setKinematic(true);
 }
 
 Routine Truck_Collision::Attached(Ref<SceneObject> attachRef) {
@@ -95,24 +89,24 @@ Routine Truck_Collision::Attached(Ref<SceneObject> attachRef) {
         Crashedsound->play();
         colliderOf(Attach, Collider::Shape::Box).setEnabled(false);
         colliderOf(Attach, Collider::Shape::Mesh).setEnabled(true);
-        need<Rigidbody>(Attach).setKinematic(false);
+        Attach.require<Rigidbody>().setKinematic(false);
     }
 
     if (Attach.compareTag("Parking1")) {
         if (level == 3) {
             // The car is loaded onto the car transporter.
             hold(Attach);
-            Attach.child(0)->setActive(false);
+            Attach.requireChild(0).setActive(false);
             drivingView(false);
             TruckPlayer->setPosition(Attach.position() + kOutOfSight);
-            Attach.child(1)->setActive(true);
-            SceneObject& shot = *CutScene_MovieManager::Instance->object().child(0);
-            need<Animator>(shot).play("Car_Transport_Ani1_UP");
-            shot.child(0)->setActive(true);
+            Attach.requireChild(1).setActive(true);
+            SceneObject& shot = CutScene_MovieManager::Instance->object().requireChild(0);
+            shot.require<Animator>().play("Car_Transport_Ani1_UP");
+            shot.requireChild(0).setActive(true);
             co_await WaitSeconds{12};
 
-            shot.child(0)->setActive(false);
-            reg.DriverCanvas_Parrent->child(0)->setActive(true);
+            shot.requireChild(0).setActive(false);
+            reg.DriverCanvas_Parrent->requireChild(0).setActive(true);
             reg.Main_DriveCanvas->setActive(false);
             reg.Camera_Controller->setActive(true);
             reg.Driver_Men->setActive(true);
@@ -120,26 +114,26 @@ Routine Truck_Collision::Attached(Ref<SceneObject> attachRef) {
             reg.Driver_Men->setRotation(gm.Driverlvl_3Pos->rotation());
             SceneObject& car2 = *reg.Cars.at(1);
             car2.setActive(true);
-            need<VehicleController>(car2).StopEngine();
+            car2.require<VehicleController>().StopEngine();
             reg.Cars.at(0)->setActive(false);
             reg.Driver_Men->setParent(&car2);
-            Attach.child(3)->setActive(true);
+            Attach.requireChild(3).setActive(true);
             reg.Map_Cube->setParent(&car2);
             reg.Map_Cube->setLocalPosition(Vec3::zero());
-            need<EventSystem>(*reg.DriverCanvas_Parrent).setEnabled(true);
+            reg.DriverCanvas_Parrent->require<EventSystem>().setEnabled(true);
             co_return;
         }
         reg.Camera_Distance->setAutoFocus(false);
         hold(Attach);
-        Attach.child(0)->setActive(false);
-        Attach.child(1)->setActive(false);
-        Attach.child(2)->setActive(true);
+        Attach.requireChild(0).setActive(false);
+        Attach.requireChild(1).setActive(false);
+        Attach.requireChild(2).setActive(true);
         drivingView(false);
-        TruckPlayer->setPosition(Attach.child(3)->position());
-        TruckPlayer->setRotation(Attach.child(3)->rotation());
+        TruckPlayer->setPosition(Attach.requireChild(3).position());
+        TruckPlayer->setRotation(Attach.requireChild(3).rotation());
         co_await WaitSeconds{12};
 
-        Attach.child(2)->setActive(false);
+        Attach.requireChild(2).setActive(false);
         drivingView(true);
         // Cargo group child to show, and the loaded cargo the map marker moves to.
         struct Cargo {
@@ -153,8 +147,8 @@ Routine Truck_Collision::Attached(Ref<SceneObject> attachRef) {
             if (c.level != level) continue;
             SceneObject& group = *All_Trailers.at(2);
             group.setActive(true);
-            group.child(c.child)->setActive(true);
-            if (level == 8) group.child(6)->setActive(false);
+            group.requireChild(c.child).setActive(true);
+            if (level == 8) group.requireChild(6).setActive(false);
             gm.Dark_Screen->setActive(true);
             co_await WaitSeconds{2};
 
@@ -173,26 +167,26 @@ Routine Truck_Collision::Attached(Ref<SceneObject> attachRef) {
     // The delivery point.
     if (!Attach.compareTag("Trailer_Attach")) co_return;
     hold(Attach);
-    Attach.child(0)->setActive(false);
+    Attach.requireChild(0).setActive(false);
     drivingView(false);
     switch (level) {
     case 1:
         TruckPlayer->setPosition(Attach.position() + kOutOfSight);
-        Attach.child(2)->setActive(true);
+        Attach.requireChild(2).setActive(true);
         Effects_Finish->setActive(true);
         co_await WaitSeconds{12};
         Effects_Finish->setActive(false);
-        Attach.child(2)->setActive(false);
+        Attach.requireChild(2).setActive(false);
         break;
     case 3:
         TruckPlayer->setPosition(Attach.position() + kOutOfSight);
-        Attach.child(1)->setActive(true);
-        Attach.child(2)->setActive(true);
+        Attach.requireChild(1).setActive(true);
+        Attach.requireChild(2).setActive(true);
         Effects_Finish->setActive(true);
         co_await WaitSeconds{8};
         Effects_Finish->setActive(false);
-        Attach.child(1)->setActive(false);
-        Attach.child(2)->setActive(false);
+        Attach.requireChild(1).setActive(false);
+        Attach.requireChild(2).setActive(false);
         break;
     case 2:
     case 4:

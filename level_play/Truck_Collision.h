@@ -29,8 +29,10 @@ class Truck_Collision : public Component {
     static void reflect(TypeBuilder<Truck_Collision>& b) {
         b.field<&Instance>()
             .field<&Truck_Collision::TruckPlayer>()
+            .required()
             .field<&Truck_Collision::EnterTrigger>()
             .field<&Truck_Collision::Finish_Scene>()
+            .required()
             .field<&Truck_Collision::Effects_Finish>()
             .field<&Truck_Collision::Pick_Traielrs>()
             .field<&Truck_Collision::All_Trailers>()

@@ -42,6 +42,35 @@ std::vector<std::string> Component::unsetReferences() {
     return out;
 }
 
+std::vector<std::string> Component::missingRequirements() {
+    std::vector<std::string> out;
+    if (!type_) return out;
+    auto set = [](const FieldInfo& f, void* addr) {
+        return HandleTable::get().resolve(f.refHandle(addr)) != nullptr;
+    };
+    for (const FieldInfo& f : type_->fields) {
+        if (!f.required || f.isStatic) continue;
+        void* addr = f.address(this);
+        if (f.isReference() && !set(f, addr)) {
+            out.push_back(type_->name + "." + f.name + " is not set");
+        } else if (f.kind == FieldKind::List && f.element->isReference()) {
+            size_t n = f.listSize(addr), unset = 0;
+            for (size_t i = 0; i < n; ++i)
+                unset += !set(*f.element, f.listAt(addr, i));
+            if (n == 0 || unset)
+                out.push_back(type_->name + "." + f.name + " has unset entries or none");
+        }
+    }
+    for (std::type_index t : type_->needs) {
+        const TypeInfo* need = TypeRegistry::get().find(t);
+        if (!need || !object_->getComponent(*need))
+            out.push_back(type_->name + " needs a " +
+                          (need ? need->name : std::string("registered")) +
+                          " component on its object");
+    }
+    return out;
+}
+
 void Component::stopAllRoutines() {
     Engine::current().scheduler().stopAll(*this);
 }

@@ -38,6 +38,10 @@ class Component {
     // Names of this component's reference fields (not lists) that are unset or point at
     // something destroyed, read off the reflection table.
     std::vector<std::string> unsetReferences();
+    // What this component lacks of what its reflection table requires: "Type.Field is not set"
+    // for each unset required reference, "Type needs a C component on its object" for each
+    // needed component. Empty when nothing is missing.
+    std::vector<std::string> missingRequirements();
 
     // Starts a timed routine owned by this component; it runs to its first wait at once.
     void startRoutine(Routine r);

@@ -165,7 +165,9 @@ struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
     const TypeInfo* base = nullptr; // whose fields and operations this type inherits
-    int executionOrder = 0;         // lower runs first inside one hook
+    // Components this one cannot work without on its own object; a scene lacking one is refused.
+    std::vector<std::type_index> needs;
+    int executionOrder = 0; // lower runs first inside one hook
     uint32_t hooks = 0;
     std::function<std::unique_ptr<Component>()> create; // null for an abstract type
     std::vector<FieldInfo> fields;                      // the base's first
@@ -372,6 +374,7 @@ template <class T> class TypeBuilder : public FieldsBuilder<T, TypeBuilder<T>> {
         info_.base = &b;
         info_.fields.insert(info_.fields.begin(), b.fields.begin(), b.fields.end());
         info_.ops.insert(info_.ops.begin(), b.ops.begin(), b.ops.end());
+        info_.needs.insert(info_.needs.begin(), b.needs.begin(), b.needs.end());
         if (!info_.validate) info_.validate = b.validate;
         return *this;
     }
@@ -403,6 +406,12 @@ template <class T> class TypeBuilder : public FieldsBuilder<T, TypeBuilder<T>> {
         info_.validate = [check = std::move(check)](Component& c) {
             return check(static_cast<T&>(c));
         };
+        return *this;
+    }
+
+    // A component of type C the object must carry (checked when a scene loads).
+    template <class C> TypeBuilder& needs() {
+        info_.needs.push_back(typeid(C));
         return *this;
     }
 

@@ -161,6 +161,16 @@ Component* SceneObject::getComponent(const TypeInfo& t) const {
     return nullptr;
 }
 
+SceneObject& SceneObject::requireChild(size_t i) const {
+    if (i >= children_.size())
+        throw MissingReference("\"" + path() + "\" has no child " + std::to_string(i));
+    return *children_[i];
+}
+
+void SceneObject::missingComponent(const std::string& type) const {
+    throw MissingReference("\"" + path() + "\" has no " + type + " component");
+}
+
 Component* SceneObject::attach(std::unique_ptr<Component> c, const TypeInfo& t) {
     c->object_ = this;
     c->type_ = &t;

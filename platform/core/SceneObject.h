@@ -68,6 +68,9 @@ class SceneObject {
     void setParent(SceneObject* p, bool keepWorld = true);
     size_t childCount() const { return children_.size(); }
     SceneObject* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    // The child game code cannot go on without: throws MissingReference naming this object and
+    // the index when there is none (the frame loop logs it for the hook).
+    SceneObject& requireChild(size_t i) const;
     const std::vector<SceneObject*>& children() const { return children_; }
     // A descendant by a path of names joined by "/".
     SceneObject* find(std::string_view path) const;
@@ -86,6 +89,9 @@ class SceneObject {
     template <class T> T* getComponentInParent() const;
     template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
     Component* getComponent(const TypeInfo& t) const;
+    // The component of type T, which game code cannot go on without: throws MissingReference
+    // naming this object and T when there is none (the frame loop logs it for the hook).
+    template <class T> T& require() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     Handle handle() const { return handle_; }
@@ -101,6 +107,7 @@ class SceneObject {
     Component* attach(std::unique_ptr<Component> c, const TypeInfo& t);
     void refreshActive(bool parentActive);
     template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const;
+    [[noreturn]] void missingComponent(const std::string& type) const;
     void refreshWorld() const {
         if (worldStale_) computeWorld();
     }
@@ -136,6 +143,12 @@ template <class T> T* SceneObject::getComponent() const {
     for (auto& c : components_)
         if (!c->destroyed() && c->type().isA(typeid(T))) return static_cast<T*>(c.get());
     return nullptr;
+}
+
+template <class T> T& SceneObject::require() const {
+    T* c = getComponent<T>();
+    if (!c) missingComponent(TypeRegistry::get().info<T>().name);
+    return *c;
 }
 
 template <class T> T* SceneObject::getComponentInChildren(bool includeInactive) const {

@@ -104,6 +104,13 @@ struct SceneLoader::Builder {
                 }
             }
         }
+        // Everything missing of what components require, in one message.
+        std::string missing;
+        for (auto& p : pending)
+            for (const std::string& m : p.comp->missingRequirements())
+                missing +=
+                    (missing.empty() ? shown(p.file) + ": " : "; ") + printable(p.path) + ": " + m;
+        if (!missing.empty()) throw SceneError(missing);
         // After every field, so a check may look at the object's other components.
         for (auto& p : pending) {
             const TypeInfo& t = *p.desc->type;

@@ -12,6 +12,7 @@ void registerTestTypes() {
     r.add<Singleton>("Singleton");
     r.add<Holder>("Holder");
     r.add<Gauge>("Gauge");
+    r.add<Dial>("Dial");
 }
 
 } // namespace lh::test

@@ -124,6 +124,22 @@ class Gauge : public Component {
     }
 };
 
+// Cannot work without its needle, its marks and a Probe beside it.
+class Dial : public Component {
+  public:
+    Ref<Probe> needle;
+    std::vector<Ref<SceneObject>> marks;
+    Ref<SceneObject> glass; // optional
+    static void reflect(TypeBuilder<Dial>& b) {
+        b.needs<Probe>()
+            .field<&Dial::needle>()
+            .required()
+            .field<&Dial::marks>()
+            .required()
+            .field<&Dial::glass>();
+    }
+};
+
 void registerTestTypes();
 
 } // namespace lh::test

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/SceneObject.h"
+#include "tests/platform/core/Probe.h"
 
 namespace lh::test {
 namespace {
@@ -105,6 +106,34 @@ TEST(SceneObjectTransform, VersionCountsRealLocalChangesAndEveryWorldPlacement) 
     o.setLocalPosition({0, 0, 0});
     EXPECT_EQ(child.transformVersion(), cv) << "a parent's move is not the child's own change";
     expectNear(child.position(), {0, 0, 0}, "child follows");
+}
+
+// Game code that cannot go on without a component or child gets one exception the loop logs,
+// naming the object and what it lacks, instead of a null pointer.
+TEST(SceneObjectRequire, AMissingComponentOrChildThrowsMissingReferenceNamingIt) {
+    registerTestTypes();
+    SceneObject root("Rig");
+    SceneObject arm("Arm");
+    arm.setParent(&root, false);
+    Probe* p = arm.addComponent<Probe>();
+    EXPECT_EQ(&arm.require<Probe>(), p);
+    EXPECT_EQ(&root.requireChild(0), &arm);
+    struct Case {
+        std::function<void()> ask;
+        const char* says;
+    } cases[] = {
+        {[&] { root.require<Probe>(); }, "\"Rig\" has no Probe component"},
+        {[&] { root.requireChild(1); }, "\"Rig\" has no child 1"},
+        {[&] { arm.requireChild(0); }, "\"Rig/Arm\" has no child 0"},
+    };
+    for (auto& c : cases) {
+        try {
+            c.ask();
+            ADD_FAILURE() << c.says << ": nothing thrown";
+        } catch (const MissingReference& e) {
+            EXPECT_EQ(std::string(e.what()), c.says);
+        }
+    }
 }
 
 } // namespace

@@ -54,6 +54,14 @@ const BadScene kBadScenes[] = {
      R"({"objects": [{"name": "A", "children": [{"name": "K"}, {"name": "K"}]}]})",
      {"A/K", "share"}},
     {"layer out of range", R"({"objects": [{"name": "A", "layer": 40}]})", {"A", "layer"}},
+    {"required reference left out, and a needed component missing",
+     R"({"objects": [{"name": "A", "children": [{"name": "D", "components": [{"type": "Dial", "marks": ["A"]}]}]}]})",
+     {"S.json", "A/D: Dial.needle is not set", "Dial needs a Probe component on its object"}},
+    {"required list with an unset entry, reported with the other object's fault",
+     R"({"objects": [{"name": "A", "components": [{"type": "Probe"}, {"type": "Dial", "needle": "A", "marks": ["A", null]}]},
+                     {"name": "B", "components": [{"type": "Probe"}, {"type": "Dial", "marks": []}]}]})",
+     {"A: Dial.marks has unset entries", "; B: Dial.needle is not set",
+      "B: Dial.marks has unset entries or none"}},
     {"number outside its range",
      R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "level": 1.5}]}]})",
      {"A", "Gauge.level", "must be within 0 to 1 m, got 1.5"}},
@@ -160,6 +168,24 @@ TEST(SceneErrors, BuildListProblems) {
             EXPECT_NE(msg.find(c.mention), std::string::npos) << msg;
         }
     }
+}
+
+} // namespace
+} // namespace lh::test
+
+namespace lh::test {
+namespace {
+
+// Everything required present, the optional reference left out: the scene loads.
+TEST(SceneErrors, ASceneWithEveryRequiredPartLoadsWithOptionalOnesUnset) {
+    registerTestTypes();
+    TempAssets assets;
+    Engine e(assets
+                 .scene("S", R"({"objects": [{"name": "A", "components": [{"type": "Probe"},
+                    {"type": "Dial", "needle": "A", "marks": ["A"]}]}]})")
+                 .library());
+    EXPECT_NO_THROW(e.loadSceneNow("S"));
+    EXPECT_EQ(e.find("A")->getComponent<Dial>()->needle.get(), e.find("A")->getComponent<Probe>());
 }
 
 } // namespace
