@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "app/GameTypes.h"
-#include "platform/core/Engine.h"
+#include "platform/Bootstrap.h"
 #include "platform/core/Log.h"
 #include "platform/scene/SceneLibrary.h"
 
@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     lh::Log::clear();
     try {
-        lh::Engine e(std::make_shared<lh::SceneLibrary>(dir));
+        auto engine = lh::bootstrap(std::make_shared<lh::SceneLibrary>(dir));
+        lh::Engine& e = *engine;
         e.loadSceneNow("S");
         e.instantiate(lh::TemplateRef{"T"}, {0, 5, 0}, lh::Quat::identity());
         e.tick(1.0f / 60);

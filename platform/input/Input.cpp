@@ -8,6 +8,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Printable.h"
+#include "platform/scene/JsonFile.h"
 #include "platform/scene/SceneLibrary.h"
 
 namespace lh {
@@ -26,10 +28,11 @@ void Input::bindKeys(std::string_view name, std::vector<std::string> positive,
 
 void Input::loadBindings(const std::string& path) {
     using nlohmann::json;
-    std::ifstream in(path);
-    json j = json::parse(in, nullptr, false);
-    auto bad = [&](const std::string& what) { Log::error(path + ": " + what); };
-    if (j.is_discarded() || !j.is_object()) return bad("expected an object of input names");
+    auto bad = [&](const std::string& what) { Log::error(printable(path) + ": " + what); };
+    json j;
+    std::string error;
+    if (!readJsonFile(path, j, error)) return bad(error);
+    if (!j.is_object()) return bad("expected an object of input names");
     for (auto& [name, keys] : j.items()) {
         std::vector<std::string> lists[2];
         const char* sides[2] = {"positive", "negative"};

@@ -1,9 +1,10 @@
 #include "platform/physics/Layers.h"
 
 #include <charconv>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/core/Printable.h"
+#include "platform/scene/JsonFile.h"
 
 #ifndef LONGHAUL_ASSETS_DIR
 #define LONGHAUL_ASSETS_DIR "assets"
@@ -39,11 +40,11 @@ LayerTable LayerTable::fromJson(std::string_view text) {
 }
 
 LayerTable LayerTable::load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw PhysicsError("layers", "cannot read " + path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return fromJson(s.str());
+    nlohmann::json doc;
+    std::string error;
+    if (!readJsonFile(path, doc, error))
+        throw PhysicsError("layers", printable(path) + ": " + error);
+    return fromJson(doc.dump());
 }
 
 LayerTable LayerTable::loadDefault() {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <sstream>
 
 #include "platform/core/Binding.h"
@@ -21,12 +23,28 @@ namespace {
     throw FieldError("expected " + what + ", got " + jsonKindName(v));
 }
 
+// Numbers a file may spell too large for the field: converting those would be undefined.
+int intOf(const json& v) {
+    bool fits = v.is_number_unsigned()
+                    ? v.get<uint64_t>() <= uint64_t(INT32_MAX)
+                    : v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX;
+    if (!fits) throw FieldError("integer out of range: " + v.dump());
+    return int(v.get<int64_t>());
+}
+
+float floatOf(const json& v) {
+    double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+        throw FieldError("number out of range: " + v.dump());
+    return float(d);
+}
+
 std::vector<float> numbers(const json& v, size_t minN, size_t maxN, const char* what) {
     if (!v.is_array() || v.size() < minN || v.size() > maxN) expected(what, v);
     std::vector<float> out;
     for (auto& e : v) {
         if (!e.is_number()) expected(what, v);
-        out.push_back(e.get<float>());
+        out.push_back(floatOf(e));
     }
     return out;
 }
@@ -87,7 +105,7 @@ struct IntCodec {
     static void read(const FieldInfo& f, void* addr, const json& v, const PathResolver&) {
         if (!v.is_number_integer()) expected(describe(f), v);
         checkRange(f, v.get<double>());
-        *static_cast<int*>(addr) = v.get<int>();
+        *static_cast<int*>(addr) = intOf(v);
     }
     static json write(const FieldInfo&, void* addr) { return *static_cast<int*>(addr); }
 };
@@ -98,7 +116,7 @@ struct FloatCodec {
     static void read(const FieldInfo& f, void* addr, const json& v, const PathResolver&) {
         if (!v.is_number()) expected(describe(f), v);
         checkRange(f, v.get<double>());
-        *static_cast<float*>(addr) = v.get<float>();
+        *static_cast<float*>(addr) = floatOf(v);
     }
     static json write(const FieldInfo&, void* addr) { return *static_cast<float*>(addr); }
 };
@@ -170,7 +188,7 @@ struct EnumCodec {
                 throw FieldError("unknown value \"" + printable(v.get<std::string>()) +
                                  "\", expected " + describe(f));
         } else if (v.is_number_integer()) {
-            value = v.get<int>();
+            value = intOf(v);
             if (value < 0 || (!f.enumNames.empty() && size_t(value) >= f.enumNames.size()))
                 throw FieldError("value out of range");
         } else {
@@ -296,7 +314,7 @@ struct LayerMaskCodec {
                         throw FieldError("unknown layer name \"" + printable(e.get<std::string>()) +
                                          "\"");
                 } else if (e.is_number_integer()) {
-                    layer = e.get<int>();
+                    layer = intOf(e);
                     if (layer < 0 || layer > 31) throw FieldError("layer must be 0 to 31");
                 } else {
                     expected(describe(f), v);
@@ -456,8 +474,8 @@ std::string describeField(const FieldInfo& f) {
 
 Arg jsonToArg(const json& v) {
     if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number_integer()) return v.get<int>();
-    if (v.is_number()) return v.get<float>();
+    if (v.is_number_integer()) return intOf(v);
+    if (v.is_number()) return floatOf(v);
     if (v.is_string()) return v.get<std::string>();
     if (v.is_null()) return {};
     throw FieldError(std::string("expected a bool, number or string argument, got ") +

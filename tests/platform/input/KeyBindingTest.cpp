@@ -65,5 +65,28 @@ TEST(InputKeyBindings, AMalformedEntryIsLoggedAndSkipped) {
     EXPECT_NE(Log::lines()[0].find("input.json: Vertical"), std::string::npos) << Log::lines()[0];
 }
 
+// A bindings file the reader refuses costs the bindings, never the run: one line says why.
+TEST(InputKeyBindings, AnUnreadableFileIsOneLogLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"a number too large", R"({"Vertical": {"positive": [1e400]}})", "number"},
+        {"nested too deep", std::string(5000, '[') + std::string(5000, ']'), "nest"},
+        {"not an object", "[]", "expected an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::clear();
+        TempAssets assets;
+        assets.write("input.json", c.text);
+        auto eBooted = bootstrap(assets.library(R"({"scenes": []})"));
+        ASSERT_EQ(Log::lines().size(), 1u);
+        EXPECT_NE(Log::lines()[0].find("input.json: "), std::string::npos) << Log::lines()[0];
+        EXPECT_NE(Log::lines()[0].find(c.says), std::string::npos) << Log::lines()[0];
+    }
+}
+
 } // namespace
 } // namespace lh::test
