@@ -9,9 +9,7 @@
 #include <unistd.h>
 
 #include "app/GameTypes.h"
-#include "platform/core/Engine.h"
-#include "platform/input/Input.h"
-#include "platform/physics/PhysicsModule.h"
+#include "platform/Bootstrap.h"
 #include "platform/scene/SceneLibrary.h"
 
 namespace lh {
@@ -24,11 +22,9 @@ void BM_Load3rdScene(benchmark::State& state) {
     registerAllTypes();
     for (auto _ : state) {
         auto lib = std::make_shared<SceneLibrary>(SceneLibrary::defaultAssetsDir());
-        Engine e(lib);
-        e.addModule<Input>();
-        e.addModule<PhysicsModule>();
-        e.loadSceneNow("3rd_Scene");
-        benchmark::DoNotOptimize(e.roots().data());
+        auto e = bootstrap(lib); // servers included: a run pays for them before its first frame
+        e->loadSceneNow("3rd_Scene");
+        benchmark::DoNotOptimize(e->roots().data());
     }
 }
 BENCHMARK(BM_Load3rdScene)->Unit(benchmark::kMillisecond);
@@ -63,10 +59,10 @@ void BM_LoadRoots(benchmark::State& state) {
     }
     auto lib = std::make_shared<SceneLibrary>(dir.string());
     lib->scene("Many"); // parsed once: this measures building and unloading
-    Engine e(lib);
+    auto e = bootstrap(lib);
     for (auto _ : state) {
-        e.loadSceneNow("Many");
-        e.loadSceneNow("Empty");
+        e->loadSceneNow("Many");
+        e->loadSceneNow("Empty");
     }
     state.SetComplexityN(n);
     fs::remove_all(dir);
