@@ -4,14 +4,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "FuzzFolder.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
 
@@ -19,15 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One folder for the whole run, in memory when the machine has /dev/shm: every write syncs.
+// One folder for the whole run, in memory when it can be: every write syncs.
 const std::string& folder() {
-    static const std::string dir = [] {
-        const fs::path base =
-            ::access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string t = (base / "fuzz-store-XXXXXX").string();
-        if (!mkdtemp(t.data())) std::abort();
-        return t;
-    }();
+    static const std::string dir = lh::fuzz::makeFolder("fuzz-store");
     return dir;
 }
 

@@ -4,13 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
+#include "FuzzFolder.h"
 #include "app/GameTypes.h"
 #include "platform/Bootstrap.h"
 #include "platform/core/Log.h"
@@ -20,17 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// An assets folder for the whole run, with a scene that places the template.
 const std::string& folder() {
     static const std::string dir = [] {
-        const fs::path base =
-            ::access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string t = (base / "fuzz-template-XXXXXX").string();
-        if (!mkdtemp(t.data())) std::abort();
-        const fs::path game = lh::SceneLibrary::defaultAssetsDir();
-        fs::create_directories(fs::path(t) / "scenes");
-        fs::copy(game / "templates", fs::path(t) / "templates");
-        fs::copy_file(game / "layers.json", fs::path(t) / "layers.json");
-        std::ofstream(fs::path(t) / "build.json") << R"({"scenes": ["S"]})";
+        std::string t = lh::fuzz::makeFolder("fuzz-template");
+        lh::fuzz::copyGameAssets(t);
         std::ofstream(fs::path(t) / "scenes/S.json") << R"({"format": 1, "objects": [
           {"template": "T", "name": "A"},
           {"template": "T", "name": "B", "position": [1, 2, 3], "active": false,
