@@ -3,6 +3,7 @@
 #include "platform/Bootstrap.h"
 #include "tests/platform/core/Probe.h"
 #include "tests/platform/core/TempAssets.h"
+#include "tests/platform/scene/SceneRefusal.h"
 
 namespace lh::test {
 namespace {
@@ -105,15 +106,10 @@ TEST(SceneErrors, EachBadSceneIsRefusedWholeWithOneClearMessage) {
         auto eBooted = bootstrap(assets.scene("Good", good).scene("S", c.text).library());
         Engine& e = *eBooted;
         e.loadSceneNow("Good");
-        try {
-            e.loadSceneNow("S");
-            ADD_FAILURE() << c.what << ": loaded";
-        } catch (const SceneError& err) {
-            std::string msg = err.what();
-            for (auto& m : c.mentions)
-                EXPECT_NE(msg.find(m), std::string::npos)
-                    << c.what << ": \"" << msg << "\" lacks " << m;
-            EXPECT_EQ(msg.find('\n'), std::string::npos) << "one line";
+        SCOPED_TRACE(c.what);
+        if (auto msg = sceneRefusal(e, "S")) {
+            expectMentions(*msg, c.mentions);
+            EXPECT_EQ(msg->find('\n'), std::string::npos) << "one line";
         }
         // Never a half-loaded scene: the old one stays as it was.
         EXPECT_EQ(e.activeSceneName(), "Good") << c.what;
@@ -166,17 +162,8 @@ TEST(SceneErrors, BuildListProblems) {
         {R"({"scenes": [1]})", "scenes[0]"},
         {R"({"scenes": [)", "syntax error"},
     };
-    for (auto& c : cases) {
-        TempAssets assets;
-        try {
-            assets.library(c.build);
-            ADD_FAILURE() << c.build;
-        } catch (const SceneError& e) {
-            std::string msg = e.what();
-            EXPECT_NE(msg.find("build.json"), std::string::npos) << msg;
-            EXPECT_NE(msg.find(c.mention), std::string::npos) << msg;
-        }
-    }
+    for (auto& c : cases)
+        if (auto msg = buildListRefusal(c.build)) expectMentions(*msg, {"build.json", c.mention});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/scene/JsonFile.h"
 #include "tests/platform/core/Probe.h"
 #include "tests/platform/core/TempAssets.h"
+#include "tests/platform/scene/SceneRefusal.h"
 #include "tests/support/GameRun.h"
 
 namespace lh::test {
@@ -226,15 +227,9 @@ TEST(SceneLimits, BuildListsAndScenesOfTheListStayInTheAssetsFolder) {
         {R"({"scenes": ["A\u0000B"]})", "scenes[0]"},
     };
     for (auto& c : cases) {
-        TempAssets assets;
-        try {
-            assets.library(c.build);
-            ADD_FAILURE() << c.build;
-        } catch (const SceneError& e) {
-            std::string msg = e.what();
-            EXPECT_NE(msg.find("build.json"), std::string::npos) << msg;
-            EXPECT_NE(msg.find(c.mention), std::string::npos) << msg;
-            EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
+        if (auto msg = buildListRefusal(c.build)) {
+            expectMentions(*msg, {"build.json", c.mention});
+            EXPECT_EQ(msg->find('\n'), std::string::npos) << *msg;
         }
     }
     TempAssets assets;

@@ -3,6 +3,7 @@
 #include "platform/Bootstrap.h"
 #include "tests/platform/core/Probe.h"
 #include "tests/platform/core/TempAssets.h"
+#include "tests/platform/scene/SceneRefusal.h"
 
 namespace lh::test {
 namespace {
@@ -126,16 +127,8 @@ TEST_F(Templates, BadOverridesNameTheFileThatHasThem) {
     for (auto& c : cases) {
         TempAssets local;
         auto eBooted = bootstrap(local.templ("Car", kCar).scene("S", c.scene).library());
-        Engine& e = *eBooted;
-        try {
-            e.loadSceneNow("S");
-            ADD_FAILURE() << c.what << ": loaded";
-        } catch (const SceneError& err) {
-            std::string msg = err.what();
-            for (auto& m : c.mentions)
-                EXPECT_NE(msg.find(m), std::string::npos)
-                    << c.what << ": " << msg << " lacks " << m;
-        }
+        SCOPED_TRACE(c.what);
+        if (auto msg = sceneRefusal(*eBooted, "S")) expectMentions(*msg, c.mentions);
     }
 }
 
