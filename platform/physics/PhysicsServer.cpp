@@ -1065,6 +1065,37 @@ ColliderDesc ColliderDesc::convexMesh(std::vector<Vec3> points) {
     return d;
 }
 
+namespace {
+// The settings a description gives a collider, which now belongs to `body` (or none).
+void takeDesc(ColliderRec& c, const ColliderDesc& d, BodyRec* body) {
+    c.body = body;
+    c.shape = d.shape;
+    c.pose = {d.pose.position, d.pose.rotation.normalized()};
+    c.layer = d.layer;
+    c.trigger = d.isTrigger;
+    c.enabled = d.enabled;
+    c.friction = d.friction;
+    c.restitution = d.restitution;
+    c.userData = d.userData;
+    c.tag.body = body;
+}
+
+// A built collider into its world and onto its body.
+void attach(WorldRec& w, ColliderRec& c) {
+    if (c.hasOwnObject()) {
+        makeOwnObject(c);
+        if (c.enabled) addOwnObject(c);
+    }
+    if (c.body) {
+        c.body->colliders.push_back(&c);
+        if (c.trigger)
+            w.attachedTriggers.push_back(&c);
+        else
+            rebuildBody(*c.body);
+    }
+}
+} // namespace
+
 ColliderId PhysicsServer::createCollider(WorldId wid, const ColliderDesc& d, BodyId bodyId) {
     WorldRec& w = impl_->world(wid);
     BodyRec* body = nullptr;
@@ -1079,31 +1110,12 @@ ColliderId PhysicsServer::createCollider(WorldId wid, const ColliderDesc& d, Bod
     auto rec = std::make_unique<ColliderRec>();
     ColliderRec& c = *rec;
     c.world = &w;
-    c.body = body;
-    c.shape = d.shape;
-    c.pose = {d.pose.position, d.pose.rotation.normalized()};
-    c.layer = d.layer;
-    c.trigger = d.isTrigger;
-    c.enabled = d.enabled;
-    c.friction = d.friction;
-    c.restitution = d.restitution;
-    c.userData = d.userData;
-    c.tag.body = body;
+    takeDesc(c, d, body);
     c.tag.collider = &c;
     buildShape(c, d);
     c.id = impl_->colliders.insert(std::move(rec));
     w.colliders.push_back(&c);
-    if (c.hasOwnObject()) {
-        makeOwnObject(c);
-        if (c.enabled) addOwnObject(c);
-    }
-    if (body) {
-        body->colliders.push_back(&c);
-        if (c.trigger)
-            w.attachedTriggers.push_back(&c);
-        else
-            rebuildBody(*body);
-    }
+    attach(w, c);
     return c.id;
 }
 
@@ -1135,29 +1147,10 @@ void PhysicsServer::rebuildCollider(ColliderId id, const ColliderDesc& d, BodyId
     c.vertices.clear();
     c.indices.clear();
 
-    c.body = body;
-    c.shape = d.shape;
-    c.pose = {d.pose.position, d.pose.rotation.normalized()};
-    c.layer = d.layer;
-    c.trigger = d.isTrigger;
-    c.enabled = d.enabled;
-    c.friction = d.friction;
-    c.restitution = d.restitution;
-    c.userData = d.userData;
-    c.tag.body = body;
+    takeDesc(c, d, body);
     c.childIndex = -1;
     buildShape(c, d);
-    if (c.hasOwnObject()) {
-        makeOwnObject(c);
-        if (c.enabled) addOwnObject(c);
-    }
-    if (body) {
-        body->colliders.push_back(&c);
-        if (c.trigger)
-            w.attachedTriggers.push_back(&c);
-        else
-            rebuildBody(*body);
-    }
+    attach(w, c);
 }
 
 size_t PhysicsServer::touchingTriggers(ColliderId id, std::vector<TriggerEvent>& out) const {
