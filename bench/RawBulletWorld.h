@@ -277,7 +277,7 @@ class RawWorld {
 
     const PhysicsServer& server_;
     WorldDesc desc_;
-    btDefaultCollisionConfiguration config_;
+    btDefaultCollisionConfiguration config_{lh::physics::collisionPools()};
     btCollisionDispatcher dispatcher_{&config_};
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;

@@ -205,7 +205,7 @@ ColliderRec* colliderOf(const btCollisionObject* obj, int index) {
 // World records
 
 WorldRec::WorldRec(const WorldDesc& d) : desc(d) {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    config = std::make_unique<btDefaultCollisionConfiguration>(collisionPools());
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();

@@ -216,6 +216,16 @@ struct PairState {
     CollisionEvent ev;
 };
 
+// Bullet's default pools (4096 manifolds and algorithms) are written page by page when a world
+// is made, a few milliseconds of every start; our scenes hold a few hundred pairs, and pairs
+// beyond a pool come from the heap.
+inline btDefaultCollisionConstructionInfo collisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 struct WorldRec {
     WorldId id;
     WorldDesc desc;
