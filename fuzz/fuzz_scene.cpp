@@ -4,13 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 #include "FuzzFolder.h"
+#include "FuzzScene.h"
 #include "app/GameTypes.h"
-#include "platform/Bootstrap.h"
-#include "platform/core/Log.h"
 #include "platform/scene/SceneLibrary.h"
 
 namespace {
@@ -29,16 +27,6 @@ const std::string& folder() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& dir = folder();
-    std::ofstream(dir + "/scenes/S.json", std::ios::binary)
-        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    lh::Log::clear();
-    try {
-        auto engine = lh::bootstrap(std::make_shared<lh::SceneLibrary>(dir));
-        lh::Engine& e = *engine;
-        e.loadSceneNow("S");
-        e.tick(1.0f / 60);
-    } catch (const lh::SceneError&) {
-    }
+    lh::fuzz::loadScene(folder(), "scenes/S.json", data, size, [](lh::Engine&) {});
     return 0;
 }

@@ -9,9 +9,8 @@
 #include <string>
 
 #include "FuzzFolder.h"
+#include "FuzzScene.h"
 #include "app/GameTypes.h"
-#include "platform/Bootstrap.h"
-#include "platform/core/Log.h"
 #include "platform/scene/SceneLibrary.h"
 
 namespace {
@@ -37,17 +36,8 @@ const std::string& folder() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& dir = folder();
-    std::ofstream(dir + "/templates/T.json", std::ios::binary)
-        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    lh::Log::clear();
-    try {
-        auto engine = lh::bootstrap(std::make_shared<lh::SceneLibrary>(dir));
-        lh::Engine& e = *engine;
-        e.loadSceneNow("S");
+    lh::fuzz::loadScene(folder(), "templates/T.json", data, size, [](lh::Engine& e) {
         e.instantiate(lh::TemplateRef{"T"}, {0, 5, 0}, lh::Quat::identity());
-        e.tick(1.0f / 60);
-    } catch (const lh::SceneError&) {
-    }
+    });
     return 0;
 }
