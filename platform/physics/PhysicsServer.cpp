@@ -1065,6 +1065,20 @@ ColliderDesc ColliderDesc::convexMesh(std::vector<Vec3> points) {
     return d;
 }
 
+// Checked before anything changes, so a refused collider leaves the world as it was.
+BodyRec* PhysicsServer::Impl::colliderBody(const WorldRec& w, BodyId id,
+                                           const ColliderDesc& d) const {
+    BodyRec* b = nullptr;
+    if (id) {
+        b = &body(id);
+        if (b->world != &w) throw PhysicsError("body", "belongs to another world");
+    }
+    validateCollider(d);
+    if (d.shape == ShapeType::TriangleMesh && b && !d.isTrigger && b->isDynamic())
+        throw PhysicsError("shape", "a triangle mesh cannot be on a dynamic body");
+    return b;
+}
+
 namespace {
 // The settings a description gives a collider, which now belongs to `body` (or none).
 void takeDesc(ColliderRec& c, const ColliderDesc& d, BodyRec* body) {
@@ -1098,14 +1112,7 @@ void attach(WorldRec& w, ColliderRec& c) {
 
 ColliderId PhysicsServer::createCollider(WorldId wid, const ColliderDesc& d, BodyId bodyId) {
     WorldRec& w = impl_->world(wid);
-    BodyRec* body = nullptr;
-    if (bodyId) {
-        body = &impl_->body(bodyId);
-        if (body->world != &w) throw PhysicsError("body", "belongs to another world");
-    }
-    validateCollider(d);
-    if (d.shape == ShapeType::TriangleMesh && body && !d.isTrigger && body->isDynamic())
-        throw PhysicsError("shape", "a triangle mesh cannot be on a dynamic body");
+    BodyRec* body = impl_->colliderBody(w, bodyId, d);
 
     auto rec = std::make_unique<ColliderRec>();
     ColliderRec& c = *rec;
@@ -1122,14 +1129,7 @@ ColliderId PhysicsServer::createCollider(WorldId wid, const ColliderDesc& d, Bod
 void PhysicsServer::rebuildCollider(ColliderId id, const ColliderDesc& d, BodyId bodyId) {
     ColliderRec& c = impl_->collider(id);
     WorldRec& w = *c.world;
-    BodyRec* body = nullptr;
-    if (bodyId) {
-        body = &impl_->body(bodyId);
-        if (body->world != &w) throw PhysicsError("body", "belongs to another world");
-    }
-    validateCollider(d);
-    if (d.shape == ShapeType::TriangleMesh && body && !d.isTrigger && body->isDynamic())
-        throw PhysicsError("shape", "a triangle mesh cannot be on a dynamic body");
+    BodyRec* body = impl_->colliderBody(w, bodyId, d);
 
     // Out of the world and of its old body, whose compound must let go of the old shape first.
     removeOwnObject(c);

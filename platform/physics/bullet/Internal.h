@@ -268,6 +268,8 @@ struct PhysicsServer::Impl {
     BodyRec& body(BodyId id) const;
     ColliderRec& collider(ColliderId id) const;
     WheelRec& wheel(WheelId id) const;
+    // The body a collider described by `d` goes on in `w`, or none.
+    BodyRec* colliderBody(const WorldRec& w, BodyId id, const ColliderDesc& d) const;
 
     void destroyBody(BodyRec& b);
     void destroyCollider(ColliderRec& c);
