@@ -388,16 +388,22 @@ void PhysicsModule::dropBody(Rigidbody& rb) {
     dirty_ = true;
 }
 
-void PhysicsModule::buildCollider(Collider& c) {
+// The collider as it stands now, and the versions it was read at.
+physics::ColliderDesc PhysicsModule::describeNow(Collider& c, Rigidbody* body) {
     SceneObject& o = c.object();
-    Rigidbody* body = bodyFor(o);
+    snapshotShape(c, c.link);
+    c.link.chainVersion = chainVersion(o, body ? &body->object() : nullptr);
+    physics::ColliderDesc d = c.describe(o.lossyScale());
+    d.pose = body ? poseInBody(o, c.center, body->object()) : worldPose(o, c.center);
+    d.userData = body ? kPartOfBody : 0;
+    return d;
+}
+
+void PhysicsModule::buildCollider(Collider& c) {
+    Rigidbody* body = bodyFor(c.object());
     Collider::Link& l = c.link;
-    snapshotShape(c, l);
-    l.chainVersion = chainVersion(o, body ? &body->object() : nullptr);
     try {
-        physics::ColliderDesc d = c.describe(o.lossyScale());
-        d.pose = body ? poseInBody(o, c.center, body->object()) : worldPose(o, c.center);
-        d.userData = body ? kPartOfBody : 0;
+        physics::ColliderDesc d = describeNow(c, body);
         l.id = server_.createCollider(world_, d, body ? body->link.id : BodyId{});
         l.pose = d.pose;
     } catch (const PhysicsError& e) {
@@ -424,15 +430,10 @@ void PhysicsModule::dropCollider(Collider& c) {
 
 // In place: the handle and the pairs stay, so nothing reads as leaving and coming back.
 void PhysicsModule::rebuildCollider(Collider& c) {
-    SceneObject& o = c.object();
-    Rigidbody* body = bodyFor(o);
+    Rigidbody* body = bodyFor(c.object());
     Collider::Link& l = c.link;
-    snapshotShape(c, l);
-    l.chainVersion = chainVersion(o, body ? &body->object() : nullptr);
     try {
-        physics::ColliderDesc d = c.describe(o.lossyScale());
-        d.pose = body ? poseInBody(o, c.center, body->object()) : worldPose(o, c.center);
-        d.userData = body ? kPartOfBody : 0;
+        physics::ColliderDesc d = describeNow(c, body);
         server_.rebuildCollider(l.id, d, body ? body->link.id : BodyId{});
         l.pose = d.pose;
     } catch (const PhysicsError& e) {

@@ -66,6 +66,7 @@ class PhysicsModule : public Module {
     Rigidbody* bodyFor(SceneObject& o) const;
     void buildBody(Rigidbody& rb);
     void dropBody(Rigidbody& rb);
+    physics::ColliderDesc describeNow(Collider& c, Rigidbody* body);
     void buildCollider(Collider& c);
     void dropCollider(Collider& c);
     void rebuildCollider(Collider& c);
