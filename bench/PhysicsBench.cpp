@@ -183,9 +183,7 @@ void gameAgainstRaw(benchmark::State& state, int props, bool park) {
         }
     }
     double n = double(std::max(frames, 1L));
-    state.counters["game_us"] = gameTime * 1e6 / n;
-    state.counters["raw_us"] = rawTime * 1e6 / n;
-    state.counters["ratio"] = gameTime / std::max(rawTime, 1e-9);
+    rawbullet::reportAgainstRaw(state, gameTime, rawTime, frames);
     state.counters["allocs_per_frame"] = double(allocs) / n;
     // Frames that allocate at all: those where a game event starts a routine or shows an object.
     state.counters["allocating_frames_pct"] = 100 * double(allocating) / n;

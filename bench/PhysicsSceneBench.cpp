@@ -113,10 +113,7 @@ void BM_PhysicsSceneFrame_ComponentsOverRaw(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    double n = double(std::max(frames, 1L));
-    state.counters["game_us"] = ours * 1e6 / n;
-    state.counters["raw_us"] = theirs * 1e6 / n;
-    state.counters["ratio"] = ours / std::max(theirs, 1e-9);
+    rawbullet::reportAgainstRaw(state, ours, theirs, frames);
 }
 BENCHMARK(BM_PhysicsSceneFrame_ComponentsOverRaw)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,8 @@
 #include "platform/physics/PhysicsServer.h"
 #include "platform/physics/bullet/Internal.h"
 
+#include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -291,5 +293,13 @@ class RawWorld {
     int substeps_ = 1;
     double accumulator_ = 0;
 };
+
+// The per-frame times of the game and of the raw world beside it, and their ratio.
+inline void reportAgainstRaw(benchmark::State& state, double game, double raw, long frames) {
+    double n = double(std::max(frames, 1L));
+    state.counters["game_us"] = game * 1e6 / n;
+    state.counters["raw_us"] = raw * 1e6 / n;
+    state.counters["ratio"] = game / std::max(raw, 1e-9);
+}
 
 } // namespace lh::rawbullet
