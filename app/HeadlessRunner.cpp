@@ -62,10 +62,6 @@ int fail(const std::string& line) {
     return 2;
 }
 
-std::string inQuotes(const std::string& s) {
-    return "\"" + printable(s) + "\"";
-}
-
 // The final state with the snapshots under "snapshots", each on one line.
 std::string finalDump(Engine& e, const Snapshots& snapshots) {
     std::string text = state(e).dump(1, ' ', false, json::error_handler_t::replace);

@@ -9,10 +9,6 @@ namespace lh {
 
 namespace {
 
-std::string inQuotes(const std::string& v) {
-    return "\"" + printable(v) + "\"";
-}
-
 // An integer in [lo, hi]; the range is checked on the parsed value, so no value overflows.
 int toInt(const std::string& opt, const std::string& v, int lo, int hi) {
     long long out = 0;

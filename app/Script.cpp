@@ -59,10 +59,6 @@ std::pair<std::string, std::string> splitDotted(const std::string& s) {
     return {s.substr(0, dot), s.substr(dot + 1)};
 }
 
-std::string inQuotes(const std::string& s) {
-    return "\"" + printable(s) + "\"";
-}
-
 // Every number a script holds ends up in an int or a float field: anything outside their range
 // is refused here rather than converted with undefined behaviour.
 void checkNumbers(const json& v, const std::string& where) {
@@ -155,8 +151,7 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
             act.type = TypeRegistry::get().find(type);
             if (!act.type) throw ScriptError(where + ": unknown component type " + inQuotes(type));
             act.op = act.type->op(op);
-            if (!act.op)
-                throw ScriptError(where + ": " + type + " has no operation " + inQuotes(op));
+            if (!act.op) throw ScriptError(where + ": " + type + " has no operation " + inQuotes(op));
             if (a.contains("arg")) {
                 if (act.op->arg == ArgKind::None)
                     throw ScriptError(where + ": " + act.target + " takes no argument");

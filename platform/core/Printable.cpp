@@ -70,6 +70,10 @@ std::string printable(std::string_view text) {
     return out;
 }
 
+std::string inQuotes(std::string_view text) {
+    return "\"" + printable(text) + "\"";
+}
+
 bool isValidUtf8(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         size_t n = sequenceLength(text, i);

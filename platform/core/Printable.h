@@ -10,6 +10,9 @@ namespace lh {
 // \xNN, so the result is always valid UTF-8 on one line.
 std::string printable(std::string_view text);
 
+// printable(text) in double quotes, as messages name a file, key or value.
+std::string inQuotes(std::string_view text);
+
 // Whether `text` is valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 bool isValidUtf8(std::string_view text);
 

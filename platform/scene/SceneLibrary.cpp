@@ -33,10 +33,6 @@ json readJson(const std::string& path, size_t* bytes = nullptr) {
     return j;
 }
 
-std::string inQuotes(std::string_view name) {
-    return "\"" + printable(name) + "\"";
-}
-
 // Empty when the file's "format" is one this build reads.
 std::string formatProblem(const json& top) {
     auto f = top.find("format");

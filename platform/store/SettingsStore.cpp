@@ -89,10 +89,6 @@ int32_t clampToInt32(sqlite3_int64 v) {
                                                           std::numeric_limits<int32_t>::max()));
 }
 
-std::string quoted(std::string_view key) {
-    return "\"" + printable(key) + "\"";
-}
-
 // Creates the missing folders above path, private to the user as the XDG layout asks.
 void makeParents(const std::string& path) {
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -360,7 +356,7 @@ bool SettingsStore::setMany(const std::vector<Entry>& values) {
         if (!sqlite3_get_autocommit(db_)) run(db_, "ROLLBACK");
         std::string what;
         for (const auto& [key, value] : values)
-            what += (what.empty() ? "" : ", ") + quoted(key) + " = " + std::to_string(value);
+            what += (what.empty() ? "" : ", ") + inQuotes(key) + " = " + std::to_string(value);
         Log::error("settings store " + shown_ + ": could not save " + what + ": " + why +
                    (values.size() > 1 ? "; none of them was saved" : ""));
         return false;
