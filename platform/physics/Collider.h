@@ -55,12 +55,10 @@ class Collider : public Component {
         Rigidbody* body = nullptr;
         physics::BodyId ownBody; // a static collider that moved gets a kinematic body of its own
         bool joined = false;
-        bool failed = false;            // refused by the world; logged once, retried when changed
-        uint32_t chainVersion = 0;      // of the objects up to the body (or the root)
-        uint32_t worldVersion = 0;      // of the objects up to the root
-        Vec3 localPosition, localScale; // the object's own fields when last looked at
-        Quat localRotation;
-        physics::Pose pose; // world pose (static) or pose in the body's frame
+        bool failed = false;       // refused by the world; logged once, retried when changed
+        uint32_t chainVersion = 0; // of the objects up to the body (or the root)
+        uint32_t worldVersion = 0; // of the objects up to the root
+        physics::Pose pose;        // world pose (static) or pose in the body's frame
         Vec3 scale;
         int layer = 0;
         bool isTrigger = false;

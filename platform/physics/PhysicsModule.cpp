@@ -74,19 +74,6 @@ std::string where(const Component& c) {
 
 void rememberTransform(Rigidbody::Link& l, const SceneObject& o) {
     l.transformVersion = o.transformVersion();
-    l.localPosition = o.localPosition();
-    l.localRotation = o.localRotation();
-}
-
-// The object's own transform fields, which game code may also write directly.
-void rememberLocal(Collider::Link& l, const SceneObject& o) {
-    l.localPosition = o.localPosition();
-    l.localRotation = o.localRotation();
-    l.localScale = o.localScale();
-}
-bool localChanged(const Collider::Link& l, const SceneObject& o) {
-    return !same(l.localPosition, o.localPosition()) || !same(l.localRotation, o.localRotation()) ||
-           !same(l.localScale, o.localScale());
 }
 
 void snapshotShape(const Collider& c, Collider::Link& l) {
@@ -103,7 +90,6 @@ void snapshotShape(const Collider& c, Collider::Link& l) {
     l.layer = c.object().layer;
     l.scale = c.object().lossyScale();
     l.worldVersion = chainVersion(c.object(), nullptr);
-    rememberLocal(l, c.object());
 }
 
 bool shapeChanged(const Collider& c, const Collider::Link& l, Vec3 objectScale) {
@@ -164,7 +150,6 @@ PhysicsModule::PhysicsModule() : PhysicsModule(assetLayers()) {}
 
 PhysicsModule::PhysicsModule(physics::LayerTable layers) : layers_(std::move(layers)) {
     world_ = server_.createWorld();
-    partners_.reserve(64);
     newBodies_.reserve(16);
     moved_.reserve(64);
     overlapIds_.reserve(64);
@@ -572,9 +557,7 @@ void PhysicsModule::prepareBody(Rigidbody& rb) {
             return;
         }
         // Moved by anything but the last write back: a teleport.
-        if (o.transformVersion() != l.transformVersion ||
-            !same(o.localPosition(), l.localPosition) ||
-            !same(o.localRotation(), l.localRotation)) {
+        if (o.transformVersion() != l.transformVersion) {
             rememberTransform(l, o);
             server_.setPose(id, {o.position(), o.rotation().normalized()});
         }
@@ -603,9 +586,8 @@ void PhysicsModule::prepareCollider(Collider& c) {
     }
     // Nothing from the object up to the root moved and no shape value changed: nothing to do.
     uint32_t world = chainVersion(o, nullptr);
-    if (world == l.worldVersion && !localChanged(l, o) && !fieldsChanged(c, l)) return;
+    if (world == l.worldVersion && !fieldsChanged(c, l)) return;
     l.worldVersion = world;
-    rememberLocal(l, o);
     Rigidbody* body = l.body;
     uint32_t v = chainVersion(o, body ? &body->object() : nullptr);
     if (v != l.chainVersion) {
@@ -708,9 +690,10 @@ void PhysicsModule::forgetTable(Collider& c) {
 // Its trigger pairs end now, on the sides still running; the world's own exits for them come
 // with the next step and find the collider gone.
 void PhysicsModule::endContacts(Collider& c) {
-    if (!c.link.id || server_.touchingTriggers(c.link.id, partners_) == 0) return;
-    std::vector<physics::TriggerEvent> ending(partners_.begin(), partners_.end()); // a hook may
-    for (const physics::TriggerEvent& e : ending) // end more pairs meanwhile
+    // A list of its own: a hook may end more pairs meanwhile.
+    std::vector<physics::TriggerEvent> ending;
+    if (!c.link.id || server_.touchingTriggers(c.link.id, ending) == 0) return;
+    for (const physics::TriggerEvent& e : ending)
         endPair(e.trigger, e.other, true, heard(e.triggerUserData, e.otherUserData));
 }
 

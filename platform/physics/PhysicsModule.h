@@ -96,14 +96,13 @@ class PhysicsModule : public Module {
     physics::LayerTable layers_;
     physics::PhysicsServer server_;
     physics::WorldId world_;
-    std::vector<Rigidbody*> bodies_;              // joined, in joining order
-    std::vector<Collider*> colliders_;            // joined, in joining order
-    std::vector<WheelCollider*> wheels_;          // joined, in joining order
-    std::vector<Collider*> colliderAt_;           // by handle index
-    std::vector<Rigidbody*> bodyAt_;              // by handle index
-    std::vector<physics::TriggerEvent> partners_; // scratch of endContacts
-    std::vector<Rigidbody*> newBodies_;           // scratch of sync
-    std::vector<Rigidbody*> moved_;               // scratch of the step: bodies that were awake
+    std::vector<Rigidbody*> bodies_;     // joined, in joining order
+    std::vector<Collider*> colliders_;   // joined, in joining order
+    std::vector<WheelCollider*> wheels_; // joined, in joining order
+    std::vector<Collider*> colliderAt_;  // by handle index
+    std::vector<Rigidbody*> bodyAt_;     // by handle index
+    std::vector<Rigidbody*> newBodies_;  // scratch of sync
+    std::vector<Rigidbody*> moved_;      // scratch of the step: bodies that were awake
     std::vector<physics::ColliderId> overlapIds_;
     std::deque<std::vector<Component*>> targets_; // per dispatch depth: hooks may dispatch again
     size_t depth_ = 0;

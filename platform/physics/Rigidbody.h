@@ -55,9 +55,7 @@ class Rigidbody : public Component {
         uint64_t order = 0;  // joining order, for a stable order of the write-back
         bool failed = false; // refused by the world (logged); tried again when it joins again
         physics::Pose pose;  // the world's pose last written to the object
-        uint32_t transformVersion = 0;
-        Vec3 localPosition;
-        Quat localRotation;
+        uint32_t transformVersion = 0; // of the object when last written or read
         Vec3 velocity, angularVelocity;
         physics::Pose kinematicTarget;
         float mass = 0, drag = 0, angularDrag = 0;
