@@ -32,8 +32,4 @@ void AnimationServer::animate(float dt) {
     }
 }
 
-void AnimationServer::componentRemoved(Component& c) {
-    if (c.type().type == typeid(Animator)) leave(static_cast<Animator&>(c));
-}
-
 } // namespace lh

@@ -22,8 +22,6 @@ class AnimationServer : public Module {
     const std::vector<Animator*>& animators() const { return animators_; }
 
     void animate(float dt) override;
-    void componentRemoved(Component& c) override;
-    void sceneUnloaded() override { animators_.clear(); }
 
   private:
     std::vector<Animator*> animators_;

@@ -14,10 +14,6 @@ void AudioSource::onDisable() {
     if (AudioServer* a = engine().servers().audio) a->silence(*this);
 }
 
-void AudioSource::onDestroy() {
-    if (AudioServer* a = engine().servers().audio) a->silence(*this);
-}
-
 // A source that is not running plays nothing: an inactive object or a disabled component is
 // silent, and nothing is recorded for it.
 void AudioSource::play() {

@@ -19,7 +19,6 @@ class AudioSource : public Component {
 
     void onEnable() override;
     void onDisable() override;
-    void onDestroy() override;
 
     void play();
     // Plays `oneShot` (or the own clip when empty) over whatever is playing; isPlaying is

@@ -59,11 +59,7 @@ bool takesPointer(const SceneObject& o) {
         if (!interactable(*c)) return false;
         any = true;
     }
-    if (!any) return false;
-    for (const SceneObject* p = &o; p; p = p->parent())
-        if (const EventSystem* es = p->getComponent<EventSystem>(); es && !es->enabled())
-            return false;
-    return true;
+    return any;
 }
 
 struct Best {
@@ -73,6 +69,8 @@ struct Best {
 
 void pickIn(SceneObject& o, Vec3 point, Vec3 screen, const Canvas* canvas, Best& best) {
     if (!o.activeInHierarchy()) return;
+    // A disabled dispatcher gates everything below it.
+    if (const EventSystem* es = o.getComponent<EventSystem>(); es && !es->enabled()) return;
     if (const Canvas* c = o.getComponent<Canvas>()) canvas = c;
     if (canvas && o.getComponent<WidgetRect>() && takesPointer(o)) {
         float scale = canvasScale(*canvas, screen);
