@@ -38,6 +38,17 @@ template <class F> void Engine::forEachModule(F&& f) {
         f(*modules_[i]);
 }
 
+// One hook over its list, in execution order; the lists are rebuilt first when components came
+// or went since.
+template <class F>
+void Engine::runHook(const std::vector<Component*>& list, const char* hook, F&& call) {
+    rebuildHookLists();
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (c->isActiveAndEnabled()) guarded(*c, hook, [&] { call(c); });
+    }
+}
+
 // Execution order of the type first, then creation order.
 bool Engine::runsBefore(const Component* a, const Component* b) {
     if (a->type().executionOrder != b->type().executionOrder)
@@ -111,11 +122,7 @@ void Engine::tick(float unscaledDt) {
         accumulator -= time.fixedDeltaTime;
         ++steps;
         time.inFixedStep = true;
-        rebuildHookLists();
-        for (size_t i = 0; i < fixedUpdates_.size(); ++i) {
-            Component* c = fixedUpdates_[i];
-            if (c->isActiveAndEnabled()) guarded(*c, "fixedUpdate", [c] { c->fixedUpdate(); });
-        }
+        runHook(fixedUpdates_, "fixedUpdate", [](Component* c) { c->fixedUpdate(); });
         forEachModule([&](Module& m) { m.fixedStep(time.fixedDeltaTime); });
         forEachModule([&](Module& m) { m.afterFixedStep(); });
         time.inFixedStep = false;
@@ -126,32 +133,16 @@ void Engine::tick(float unscaledDt) {
     deliverPointers();
     forEachModule([&](Module& m) { m.beforeUpdate(); });
 
-    rebuildHookLists();
-    for (size_t i = 0; i < updates_.size(); ++i) {
-        Component* c = updates_[i];
-        if (c->isActiveAndEnabled()) guarded(*c, "update", [c] { c->update(); });
-    }
+    runHook(updates_, "update", [](Component* c) { c->update(); });
 
     scheduler_.step();
 
     // The animation stage: state machines and their events, then root motion, then IK.
     forEachModule([&](Module& m) { m.animate(time.frameDelta); });
-    rebuildHookLists();
-    for (size_t i = 0; i < animatorMoves_.size(); ++i) {
-        Component* c = animatorMoves_[i];
-        if (c->isActiveAndEnabled()) guarded(*c, "onAnimatorMove", [c] { c->onAnimatorMove(); });
-    }
-    rebuildHookLists();
-    for (size_t i = 0; i < animatorIKs_.size(); ++i) {
-        Component* c = animatorIKs_[i];
-        if (c->isActiveAndEnabled()) guarded(*c, "onAnimatorIK", [c] { c->onAnimatorIK(0); });
-    }
+    runHook(animatorMoves_, "onAnimatorMove", [](Component* c) { c->onAnimatorMove(); });
+    runHook(animatorIKs_, "onAnimatorIK", [](Component* c) { c->onAnimatorIK(0); });
 
-    rebuildHookLists();
-    for (size_t i = 0; i < lateUpdates_.size(); ++i) {
-        Component* c = lateUpdates_[i];
-        if (c->isActiveAndEnabled()) guarded(*c, "lateUpdate", [c] { c->lateUpdate(); });
-    }
+    runHook(lateUpdates_, "lateUpdate", [](Component* c) { c->lateUpdate(); });
 
     forEachModule([&](Module& m) { m.render(); });
 
@@ -159,11 +150,7 @@ void Engine::tick(float unscaledDt) {
 }
 
 void Engine::debugDrawPass(DebugDraw& draw) {
-    rebuildHookLists();
-    for (size_t i = 0; i < debugDraws_.size(); ++i) {
-        Component* c = debugDraws_[i];
-        if (c->isActiveAndEnabled()) guarded(*c, "onDebugDraw", [&] { c->onDebugDraw(draw); });
-    }
+    runHook(debugDraws_, "onDebugDraw", [&](Component* c) { c->onDebugDraw(draw); });
 }
 
 // Only components that are enabled in the running scene wait here, so a scene full of inactive

@@ -140,6 +140,8 @@ class Engine {
 
     static bool runsBefore(const Component* a, const Component* b);
     template <class F> void forEachModule(F&& f);
+    template <class F>
+    void runHook(const std::vector<Component*>& list, const char* hook, F&& call);
     void rebuildHookLists();
     void runStarts();
     void queueStart(Component& c);
