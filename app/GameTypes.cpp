@@ -1,5 +1,6 @@
 #include "app/GameTypes.h"
 
+#include "character/CharacterTypes.h"
 #include "game_flow/GameFlowTypes.h"
 #include "input_hud/InputHudTypes.h"
 #include "level_play/LevelPlayTypes.h"
@@ -11,6 +12,7 @@ void registerAllTypes() {
     registerPlatformTypes();
     registerGameFlowTypes();
     registerInputHudTypes();
+    registerCharacterTypes();
     registerLevelPlayTypes();
 }
 
