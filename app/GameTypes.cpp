@@ -1,5 +1,6 @@
 #include "app/GameTypes.h"
 
+#include "camera/CameraTypes.h"
 #include "character/CharacterTypes.h"
 #include "game_flow/GameFlowTypes.h"
 #include "input_hud/InputHudTypes.h"
@@ -13,6 +14,7 @@ void registerAllTypes() {
     registerGameFlowTypes();
     registerInputHudTypes();
     registerCharacterTypes();
+    registerCameraTypes();
     registerLevelPlayTypes();
 }
 
