@@ -19,6 +19,10 @@ class Slider : public Component {
     // Sets the value (clamped) and calls the bindings when it changed.
     void setValue(float v);
 
+    // A press or drag sets the value under the pointer, along the widget's width.
+    void onPointerDown(const PointerEvent& e) override;
+    void onDrag(const PointerEvent& e) override;
+
     static void reflect(TypeBuilder<Slider>& b) {
         b.field<&Slider::minValue>()
             .field<&Slider::maxValue>()

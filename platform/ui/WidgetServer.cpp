@@ -1,12 +1,12 @@
 #include "platform/ui/WidgetServer.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "platform/core/Engine.h"
 #include "platform/render/RenderServer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasSpace.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/WidgetRect.h"
@@ -18,12 +18,6 @@ namespace {
 Vec3 screenSize() {
     RenderServer* r = engine().servers().render;
     return r ? r->screenSize() : HeadlessRender::kDefaultSize;
-}
-
-float canvasScale(const Canvas& c, Vec3 screen) {
-    Vec3 ref = c.referenceResolution;
-    if (ref.x <= 0 || ref.y <= 0) return 1;
-    return std::min(screen.x / ref.x, screen.y / ref.y);
 }
 
 const Canvas* canvasOf(const SceneObject& o) {
@@ -73,7 +67,7 @@ void pickIn(SceneObject& o, Vec3 point, Vec3 screen, const Canvas* canvas, Best&
     if (const EventSystem* es = o.getComponent<EventSystem>(); es && !es->enabled()) return;
     if (const Canvas* c = o.getComponent<Canvas>()) canvas = c;
     if (canvas && o.getComponent<WidgetRect>() && takesPointer(o)) {
-        float scale = canvasScale(*canvas, screen);
+        float scale = canvas_space::scale(*canvas, screen);
         const SceneObject& co = canvas->object();
         ScreenRect r = layout(o, *o.getComponent<WidgetRect>(), co, screen / scale);
         ScreenRect s{r.x * scale, r.y * scale, r.width * scale, r.height * scale};
@@ -96,11 +90,14 @@ WidgetServer& WidgetServer::current() {
 }
 
 std::optional<ScreenRect> WidgetServer::screenRect(const SceneObject& o) const {
+    return screenRect(o, screenSize());
+}
+
+std::optional<ScreenRect> WidgetServer::screenRect(const SceneObject& o, Vec3 screen) {
     const WidgetRect* r = o.getComponent<WidgetRect>();
     const Canvas* canvas = canvasOf(o);
     if (!r || !canvas) return std::nullopt;
-    Vec3 screen = screenSize();
-    float scale = canvasScale(*canvas, screen);
+    float scale = canvas_space::scale(*canvas, screen);
     ScreenRect u = layout(o, *r, canvas->object(), screen / scale);
     return ScreenRect{u.x * scale, u.y * scale, u.width * scale, u.height * scale};
 }

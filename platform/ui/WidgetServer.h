@@ -27,6 +27,8 @@ class WidgetServer : public Module {
 
     // The object's rectangle on screen; none when it has no WidgetRect or is on no canvas.
     std::optional<ScreenRect> screenRect(const SceneObject& o) const;
+    // The same on a screen of the given size (pixels).
+    static std::optional<ScreenRect> screenRect(const SceneObject& o, Vec3 screen);
     // The topmost widget under the point that takes pointer events: an active object with a
     // rectangle and a running component with a pointer hook, interactable, not under a disabled
     // event dispatcher. Canvases with a higher sorting order are on top; inside one, later objects

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "platform/math/Color.h"
+#include "platform/math/Vec3.h"
+#include "platform/ui/WidgetServer.h"
+
+namespace lh {
+
+class Engine;
+class SceneObject;
+
+// How a clickable widget looks this frame.
+enum class WidgetLook { Plain, Normal, Pressed, Disabled };
+
+// One thing to draw for the widgets, in screen pixels, back to front.
+struct WidgetItem {
+    enum class Kind {
+        Picture, ///< an image: `sprite` (empty for a plain rectangle) tinted by `color`
+        Label,   ///< a text label, centred in `rect`, `pixelSize` high
+        Caption, ///< a clickable widget's name, for those without a label of their own
+        Track,   ///< a slider: `fill` is its value between its ends
+    };
+    Kind kind = Kind::Picture;
+    ScreenRect rect;
+    Color color;
+    float fill = 1;      ///< images: the shown part, from the left; sliders: the value, 0..1
+    float pixelSize = 0; ///< labels and captions
+    std::string_view sprite;
+    std::string_view text; ///< labels: the component's text; captions: the object's name
+    WidgetLook look = WidgetLook::Plain;
+    const SceneObject* source = nullptr;
+};
+
+// Builds the frame's widget drawing from the scene: every active canvas by its sorting order
+// (lower first), inside one the objects in tree order, each image, slider and label of an active
+// object at its rectangle. An image or label without a rectangle of its own takes its nearest
+// ancestor's (a button's label, a level's lock); a clickable widget without a picture or text of
+// its own still shows, as a button with its name. The strings point into the scene: use the
+// list before the scene changes.
+class WidgetDrawList {
+  public:
+    // Whether a widget is held down, for the pressed look (the caller knows the pointers).
+    using PressedTest = std::function<bool(const SceneObject&)>;
+
+    void build(const Engine& engine, Vec3 screen, const PressedTest& pressed = {});
+    const std::vector<WidgetItem>& items() const { return items_; }
+
+    // A widget name as a caption: words split at capitals and underscores, a trailing "Button"
+    // dropped ("PauseButton" -> "Pause", "Engine_Start" -> "Engine Start").
+    static std::string captionOf(std::string_view name);
+
+  private:
+    std::vector<WidgetItem> items_;
+    std::vector<std::pair<int, const SceneObject*>> canvases_;
+};
+
+} // namespace lh
