@@ -4,6 +4,7 @@
 #include <string_view>
 #include <variant>
 
+#include "character/ThirdPersonController.h"
 #include "game_flow/MenuUI__Managar.h"
 #include "level_play/GamePlayManager.h"
 #include "level_play/Truck_Collision.h"
@@ -12,6 +13,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/vehicle_package/VehicleController.h"
 
@@ -65,6 +67,28 @@ Autopilot::Result Autopilot::fail(std::string why) {
     return Result::Failed;
 }
 
+// Walks the driver by the named inputs, as a player steers him, along a route round the vehicle.
+void Autopilot::walkTo(SceneObject& driver, SceneObject& zone, SceneObject& vehicle, Input& input) {
+    auto* character = driver.getComponent<ThirdPersonController>();
+    if (!character) { // a driver that cannot walk is put in the zone
+        if (distance(driver.position(), zone.position()) > 0.5f)
+            driver.setPosition(zone.position());
+        return;
+    }
+    if (zone_.get() != &zone) {
+        route_.plan(driver.position(), zone.position(), Footprint::of(vehicle), walkMargin);
+        zone_ = &zone;
+    }
+    // The camera the character reads its input against.
+    const Camera* camera = character->MyCamera.get();
+    if (!camera) camera = Camera::current();
+    if (!camera) return;
+    MoveAxes axes =
+        cameraRelativeAxes(route_.steer(driver.position(), walkReach), camera->object().rotation());
+    input.setValue("Horizontal", axes.horizontal);
+    input.setValue("Vertical", axes.vertical);
+}
+
 int Autopilot::level() const {
     return onMenu_ ? level_ : MenuUI__Managar::level_No;
 }
@@ -113,10 +137,10 @@ Autopilot::Result Autopilot::step(Engine& e, Input& input) {
         if (!shown(reg->Camera_Controller)) return Result::Playing; // the intro is on
         if (shown(reg->Enter_Button)) {
             e.queueClick(*reg->Enter_Button);
+            zone_ = {};
         } else if (SceneObject* zone = truck->EnterTrigger.get();
                    zone && zone->activeInHierarchy()) {
-            if (distance(reg->Driver_Men->position(), zone->position()) > 0.5f)
-                reg->Driver_Men->setPosition(zone->position());
+            walkTo(*reg->Driver_Men, *zone, *vehicle, input);
         }
         return Result::Playing;
     }

@@ -2,16 +2,21 @@
 
 #include <string>
 
+#include "app/WalkRoute.h"
+#include "platform/core/Ref.h"
+
 namespace lh {
 
 class Engine;
 class Input;
+class SceneObject;
 
 // Plays a level run of the gameplay scene as a player would, for `--autoplay`: after the intro
-// it puts the driver in the vehicle's boarding zone (he cannot walk yet), boards, starts the
-// engine and drives through the named inputs to the loading bay and then to the delivery point,
-// boarding the next vehicle when a level hands one over. On the menu it first clicks through the
-// menu's own buttons: play, the free truck (truck 1) and done, the menu's mode, and `level`.
+// it walks the driver by the named inputs into the vehicle's boarding zone (round the vehicle
+// where it stands in the way), boards, starts the engine and drives through the named inputs to the
+// loading bay and then to the delivery point, boarding the next vehicle when a level hands one
+// over. On the menu it first clicks through the menu's own buttons: play, the free truck (truck 1)
+// and done, the menu's mode, and `level`.
 class Autopilot {
   public:
     enum class Result { Playing, Completed, Failed };
@@ -29,16 +34,21 @@ class Autopilot {
     float cruiseSpeed = 12;    ///< m/s it holds on the way
     float fullSteerAngle = 25; ///< degrees off course that take full steering
     float menuPause = 0.5f;    ///< seconds between two clicks on the menu, as a player reads it
+    float walkMargin = 0.7f;   ///< m kept round the vehicle on foot: the driver's width and some
+    float walkReach = 0.4f;    ///< m from a waypoint that counts as reaching it
 
   private:
     Result menuStep(Engine& e);
     Result fail(std::string why);
+    void walkTo(SceneObject& driver, SceneObject& zone, SceneObject& vehicle, Input& input);
 
     int level_ = 1;
     bool onMenu_ = false;
     bool truckPicked_ = false;
     double nextClick_ = 0;
     std::string failure_;
+    WalkRoute route_;
+    Ref<SceneObject> zone_; ///< the boarding zone route_ leads to
 };
 
 } // namespace lh
