@@ -113,7 +113,28 @@ void Input::declare(std::string_view name) {
     if (!isKnown(name)) declared_.emplace_back(name);
 }
 
+void Input::setTouch(int fingerId, Vec3 position) {
+    position.z = 0;
+    for (Touch& t : touches_)
+        if (t.fingerId == fingerId && t.phase != TouchPhase::Ended) {
+            // A touch that began this frame reads as begun until the frame ends.
+            if (t.phase != TouchPhase::Began && !(t.position == position))
+                t.phase = TouchPhase::Moved;
+            t.position = position;
+            return;
+        }
+    touches_.push_back({fingerId, position, TouchPhase::Began});
+}
+
+void Input::endTouch(int fingerId) {
+    for (Touch& t : touches_)
+        if (t.fingerId == fingerId) t.phase = TouchPhase::Ended;
+}
+
 void Input::endOfFrame() {
+    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
+    for (Touch& t : touches_)
+        t.phase = TouchPhase::Stationary;
     for (auto& s : inputs_)
         s.down = s.up = false;
     for (auto& s : keys_)
@@ -165,6 +186,14 @@ Vec3 Input::mousePosition() {
 }
 float Input::mouseScroll() {
     return current().scroll_;
+}
+int Input::touchCount() {
+    return static_cast<int>(current().touches_.size());
+}
+const Touch& Input::touch(int i) {
+    static const Touch none;
+    const auto& list = current().touches_;
+    return i >= 0 && i < static_cast<int>(list.size()) ? list[size_t(i)] : none;
 }
 
 } // namespace lh

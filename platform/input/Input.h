@@ -9,6 +9,14 @@
 
 namespace lh {
 
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+    int fingerId = 0;
+    Vec3 position; ///< pixels, origin top left, y down, z 0
+    TouchPhase phase = TouchPhase::Began;
+};
+
 // The engine's input devices as the game sees them: named virtual buttons and axes (from the
 // input bindings), keyboard keys by name ("G", "Space", "Escape"), the mouse and touches.
 // Device backends and the headless runner write states; down/up flags last one frame.
@@ -29,12 +37,19 @@ class Input : public Module {
     static bool getKeyUp(std::string_view key);
     static Vec3 mousePosition(); ///< pixels, z = 0
     static float mouseScroll();  ///< wheel steps this frame
+    // Fingers on the screen this frame, in the order they touched; one that lifted stays listed
+    // with phase Ended until the end of the frame.
+    static int touchCount();
+    static const Touch& touch(int index); ///< index in 0..touchCount()-1
 
     // Writers (backends, runner).
     void setValue(std::string_view name, float value); // a named input: button held while != 0
     void setKey(std::string_view key, bool down);
     void setMousePosition(Vec3 p) { mouse_ = p; }
     void addScroll(float s) { scroll_ += s; }
+    // A finger touches or moves (Began the first time, then Moved), or lifts.
+    void setTouch(int fingerId, Vec3 position);
+    void endTouch(int fingerId);
     // Names an input may have without a binding file (the runner accepts these).
     bool isKnown(std::string_view name) const;
     void declare(std::string_view name);
@@ -70,6 +85,7 @@ class Input : public Module {
     std::vector<State> keys_;
     std::vector<std::string> declared_;
     Vec3 mouse_;
+    std::vector<Touch> touches_;
     float scroll_ = 0;
 };
 
