@@ -1,9 +1,10 @@
 """The humanoid's clips: (name, motion, length, loop, root curve, events)."""
 
+import copy
 import math
 
 import rig
-from motion import (Body, Gait, arms, keyed, merge, planted, spine, stand_feet)
+from motion import (Body, Gait, above_ground, arms, keyed, merge, planted, spine, stand_feet)
 
 WALK_SPEED = 1.5  # m/s: speed factor 0.5 of the character's 3 units/s
 RUN_SPEED = 4.5  # speed factor 1.5
@@ -73,9 +74,9 @@ def crouch_idle(t, period=3.0):
     return Body((0.0, -0.42 + 0.006 * b, -0.07), (24.0, 0.0, 0.0), up, feet)
 
 
-CROUCH_WALK = Gait(period=1.2, velocity=(0.0, WALK_SPEED), duty=0.6, lift=0.10, hips_y=-0.40,
+CROUCH_WALK = Gait(period=0.9, velocity=(0.0, WALK_SPEED), duty=0.6, lift=0.10, hips_y=-0.34,
                    bob=0.01, sway=0.015, yaw=5.0, lean=16.0, hips_pitch=22.0, heel=8.0, toe=25.0,
-                   heel_phase=0.06, toe_phase=0.18, spread=0.14, stance_z=-0.02,
+                   heel_phase=0.06, toe_phase=0.18, spread=0.14, stance_z=0.04,
                    arms_fn=lambda c: CROUCH_ARMS)
 
 
@@ -349,6 +350,13 @@ PULL_BOLT = keyed([
 ])
 
 
+def leaning(gait, roll):
+    g = copy.copy(gait)
+    g.roll = roll
+    g.hips_y -= 0.0025 * abs(roll)  # the outer leg reaches further
+    return g
+
+
 def gait_clip(name, gait, events=()):
     return Clip(name, gait.motion(), gait.period, True, straight(gait.velocity, gait.period),
                 events)
@@ -358,26 +366,31 @@ CLIPS = [
     Clip("Idle", idle, 4.0, True),
     gait_clip("Walk", WALK),
     gait_clip("Run", RUN),
+    # Turning: "bodyrotation" +1 is a turn to the right, and the body leans into it.
+    gait_clip("WalkLeanLeft", leaning(WALK, 10.0)),
+    gait_clip("WalkLeanRight", leaning(WALK, -10.0)),
+    gait_clip("RunLeanLeft", leaning(RUN, 16.0)),
+    gait_clip("RunLeanRight", leaning(RUN, -16.0)),
     Clip("CrouchIdle", crouch_idle, 3.0, True),
     gait_clip("CrouchWalk", CROUCH_WALK),
-    Clip("Jump", JUMP, 0.5, False),
+    Clip("Jump", above_ground(JUMP), 0.5, False),
     Clip("Fall", fall, 1.0, True),
     Clip("Land", LAND, 0.5, False, events=[(0.02, "nomove"), (0.35, "move")]),
-    Clip("Roll", roll, 1.0, False,
+    Clip("Roll", above_ground(roll, (0.18, 0.68)), 1.0, False,
          {"position": [(0.0, (0.0, 0.0, 0.0)), (0.05, (0.0, 0.0, 0.0)), (0.85, (0.0, 0.0, 3.2)),
                        (1.0, (0.0, 0.0, 3.2))]},
          events=[(0.05, "roll"), (0.85, "rollout")]),
     Clip("PunchLeft", PUNCH_LEFT, 0.6, False,
          events=[(0.02, "nomove"), (0.2, "Lpunch"), (0.45, "move")]),
-    Clip("PunchRight", PUNCH_RIGHT, 0.7, False,
+    Clip("PunchRight", above_ground(PUNCH_RIGHT), 0.7, False,
          events=[(0.02, "nomove"), (0.25, "Rpunch"), (0.55, "move")]),
     Clip("PunchUp", PUNCH_UP, 0.8, False,
          events=[(0.02, "nomove"), (0.32, "uppunch"), (0.62, "move")]),
-    Clip("Death", DEATH, 1.6, False, events=[(0.01, "noik")]),
-    Clip("SitDriving", sit_driving, 2.0, True),
-    Clip("GetUpFromBack", GET_UP_FROM_BACK, 2.4, False,
+    Clip("Death", above_ground(DEATH, (1.0, 1.6)), 1.6, False, events=[(0.01, "noik")]),
+    Clip("SitDriving", above_ground(sit_driving), 2.0, True),
+    Clip("GetUpFromBack", above_ground(GET_UP_FROM_BACK, (0.0, 1.0)), 2.4, False,
          events=[(0.01, "noik"), (2.2, "ik"), (2.3, "move")]),
-    Clip("GetUpFromBelly", GET_UP_FROM_BELLY, 2.4, False,
+    Clip("GetUpFromBelly", above_ground(GET_UP_FROM_BELLY, (0.0, 0.5)), 2.4, False,
          events=[(0.01, "noik"), (2.2, "ik"), (2.3, "move")]),
     Clip("ArmedIdle", armed_idle, 3.0, True),
     gait_clip("ArmedWalk", ARMED_WALK),

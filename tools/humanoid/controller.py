@@ -18,6 +18,18 @@ PARAMETERS = {
     "pullbolt": "trigger",
 }
 
+# Standing, walking and running over the speed factor, leaning into turns over "bodyrotation"
+# (-1: a half turn to the left, +1 to the right).
+LOCOMOTION_MOTIONS = [
+    ["Idle", 0, 0],
+    ["Walk", 0, 0.5],
+    ["Run", 0, 1.5],
+    ["WalkLeanLeft", -1, 0.5],
+    ["WalkLeanRight", 1, 0.5],
+    ["RunLeanLeft", -1, 1.5],
+    ["RunLeanRight", 1, 1.5],
+]
+
 # The armed strafe set, placed where "horizontal" and "vertical" put a walk (speed factor 0.5 x 3)
 # and an armed run (1 x 3).
 ARMED_MOTIONS = [
@@ -90,8 +102,7 @@ def controller():
         "entry": "Locomotion",
         "states": [
             {"name": "Locomotion",
-             "blend": {"parameter": "velocity", "motions": [["Idle", 0], ["Walk", 0.5],
-                                                            ["Run", 1.5]]}},
+             "blend2d": {"x": "bodyrotation", "y": "velocity", "motions": LOCOMOTION_MOTIONS}},
             {"name": "Crouch",
              "blend": {"parameter": "velocity", "motions": [["CrouchIdle", 0],
                                                             ["CrouchWalk", 0.5]]}},

@@ -164,7 +164,7 @@ class Gait:
     def __init__(self, period, velocity, duty, lift, hips_y, bob, sway=0.0, yaw=0.0, lean=0.0,
                  hips_pitch=0.0, heel=0.0, toe=0.0, heel_phase=0.0, toe_phase=0.0,
                  spread=STAND_FOOT_X, stance_z=0.0, arm_swing=0.0, elbow=10.0, elbow_swing=0.0,
-                 arms_fn=None, upper_fn=None):
+                 arms_fn=None, upper_fn=None, roll=0.0):
         self.period = period
         self.velocity = velocity
         self.duty = duty
@@ -186,6 +186,7 @@ class Gait:
         self.elbow_swing = elbow_swing
         self.arms_fn = arms_fn
         self.upper_fn = upper_fn
+        self.roll = roll  # lean into a turn, degrees about z (positive: towards -x)
 
     def travel(self, seconds):
         return (self.velocity[0] * seconds, 0.0, self.velocity[1] * seconds)
@@ -224,8 +225,9 @@ class Gait:
         c = (t / self.period) % 1.0
         w = 2 * math.pi
         mid = self.duty / 2
+        # A body leaning into a turn carries its hips towards the inside of the turn.
         hips = (
-            -self.sway * math.cos(w * (c - mid)),
+            -self.sway * math.cos(w * (c - mid)) - 0.004 * self.roll,
             self.hips_y + self.bob * math.cos(2 * w * (c - mid)),
             0.0,
         )
@@ -235,7 +237,7 @@ class Gait:
             "Right": self.foot(self.spread, (c + 0.5) % 1.0),
         }
         swing = math.cos(w * c)  # +1: left leg forward, left arm back
-        upper = spine(self.lean, -yaw * 1.6)
+        upper = spine(self.lean, -yaw * 1.6, side=-self.roll * 0.3)
         upper["Neck"] = (upper["Neck"][0] - self.hips_pitch * 0.5, upper["Neck"][1], 0.0)
         upper["Head"] = (upper["Head"][0] - self.hips_pitch * 0.5, upper["Head"][1], 0.0)
         if self.arms_fn:
@@ -248,7 +250,39 @@ class Gait:
                 r_up=(ra, 0, 6), r_low=(-(self.elbow + self.elbow_swing * max(0.0, swing)), 0, 0)))
         if self.upper_fn:
             upper.update(self.upper_fn(c))
-        return Body(hips, (self.hips_pitch, yaw, 0.0), upper, feet)
+        return Body(hips, (self.hips_pitch, yaw, self.roll), upper, feet)
 
     def motion(self):
         return self.body
+
+
+# How high each joint sits at least when that part of the body rests on the ground.
+CONTACT_RADIUS = {
+    "Hips": 0.10, "Spine": 0.09, "Chest": 0.10, "UpperChest": 0.10, "Neck": 0.06, "Head": 0.10,
+    "LeftShoulder": 0.07, "RightShoulder": 0.07, "LeftUpperArm": 0.06, "RightUpperArm": 0.06,
+    "LeftLowerArm": 0.05, "RightLowerArm": 0.05, "LeftHand": 0.03, "RightHand": 0.03,
+    "LeftUpperLeg": 0.08, "RightUpperLeg": 0.08, "LeftLowerLeg": 0.06, "RightLowerLeg": 0.06,
+    "LeftFoot": 0.075, "RightFoot": 0.075, "LeftToes": 0.02, "RightToes": 0.02,
+}
+
+
+def ground_gap(body):
+    """How far the body must rise so that no part of it is below the ground (negative: how far
+    it floats above)."""
+    world = rig.world_pose(solve(body))
+    return max(CONTACT_RADIUS[b] - world[b][0][1] for b in rig.BONE_NAMES)
+
+
+def above_ground(motion, touching=None):
+    """The motion lifted wherever it would sink into the ground; during `touching` (t0, t1) it is
+    also lowered until it rests on it."""
+
+    def at(t):
+        body = motion(t)
+        gap = ground_gap(body)
+        if gap > 0 or (touching and touching[0] <= t <= touching[1]):
+            x, y, z = body.hips_pos
+            body = body.copy(hips_pos=(x, y + gap, z))
+        return body
+
+    return at
