@@ -74,9 +74,11 @@ struct Walk {
             it.source = &o;
             out.push_back(it);
         } else if (own && look != WidgetLook::Plain && !slider) {
+            // A bare button still looks like one; a bare area that takes presses (a touch
+            // area) is only outlined.
             WidgetItem it;
             it.rect = rect;
-            it.sprite = "button";
+            it.sprite = running<Button>(o) ? "button" : "touch_area";
             it.look = look;
             it.source = &o;
             out.push_back(it);
@@ -106,7 +108,8 @@ struct Walk {
             it.text = text->text;
             it.source = &o;
             out.push_back(it);
-        } else if (own && look != WidgetLook::Plain && !slider && !hasOwnText(o)) {
+        } else if (own && look != WidgetLook::Plain && !slider && !hasOwnText(o) &&
+                   (image || running<Button>(o))) {
             WidgetItem it;
             it.kind = WidgetItem::Kind::Caption;
             it.rect = rect;

@@ -86,6 +86,8 @@ constexpr const char* kScene = R"({"objects": [
         {"type": "WidgetRect", "anchor": [0, 1, 0], "position": [50, -50, 0], "size": [100, 100, 0]}]},
       {"name": "Gone", "active": false, "components": [{"type": "Image"}, {"type": "Button"},
         {"type": "WidgetRect"}]},
+      {"name": "Touch", "components": [{"type": "EventTrigger"},
+        {"type": "WidgetRect", "anchor": [0, 0, 0], "position": [50, 50, 0], "size": [100, 100, 0]}]},
       {"name": "Volume", "components": [{"type": "Slider", "value": 0.25},
         {"type": "WidgetRect", "anchor": [0.5, 1, 0], "position": [0, -30, 0], "size": [400, 20, 0]}]}]}]}]})";
 
@@ -121,9 +123,9 @@ TEST_F(WidgetDrawListTest, EveryVisibleWidgetIsDrawnAtItsRectangleBackToFront) {
     std::vector<std::string> order;
     for (auto& it : list.items())
         order.push_back(it.source->name + ":" + std::to_string(int(it.kind)));
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"Panel:0", "Play:0", "Label:1", "Lock:0", "PauseButton:0",
-                                        "PauseButton:2", "Off:0", "Off:2", "Volume:3", "Cover:0"}))
+    EXPECT_EQ(order, (std::vector<std::string>{"Panel:0", "Play:0", "Label:1", "Lock:0",
+                                               "PauseButton:0", "PauseButton:2", "Off:0", "Off:2",
+                                               "Touch:0", "Volume:3", "Cover:0"}))
         << "tree order inside a canvas, the higher sorting order last, the hidden button absent";
 
     const WidgetItem* play = item(list, "Play", K::Picture);
@@ -154,6 +156,9 @@ TEST_F(WidgetDrawListTest, EveryVisibleWidgetIsDrawnAtItsRectangleBackToFront) {
     EXPECT_EQ(item(list, "Off", K::Picture)->look, WidgetLook::Disabled);
     EXPECT_EQ(item(list, "Off", K::Picture)->sprite, "button");
     EXPECT_FALSE(item(list, "Play", K::Caption)) << "it has a label of its own";
+
+    EXPECT_EQ(item(list, "Touch", K::Picture)->sprite, "touch_area");
+    EXPECT_FALSE(item(list, "Touch", K::Caption)) << "an area is not a button";
 
     const WidgetItem* volume = item(list, "Volume", K::Track);
     ASSERT_TRUE(volume);
