@@ -6,6 +6,7 @@
 #include "input_hud/InputHudTypes.h"
 #include "level_play/LevelPlayTypes.h"
 #include "platform/PlatformTypes.h"
+#include "vehicle/VehicleTypes.h"
 
 namespace lh {
 
@@ -15,6 +16,7 @@ void registerAllTypes() {
     registerInputHudTypes();
     registerCharacterTypes();
     registerCameraTypes();
+    registerVehicleTypes();
     registerLevelPlayTypes();
 }
 

@@ -1,10 +1,52 @@
 #include "camera/CamPivotController.h"
 
+#include "character/ThirdPersonController.h"
+#include "input_hud/FindActiveObject.h"
+#include "input_hud/GameManagerAndUI.h"
+#include "input_hud/Touchfield.h"
+#include "input_hud/TovInput.h"
+#include "platform/core/DebugDraw.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/services/App.h"
+#include "vehicle/Vehicle.h"
 
 namespace lh {
+
+namespace {
+
+// What the aiming view needs of the weapon in use. No weapon type exists in the kit yet, so the
+// fields are read by name through the weapon's reflection table: any weapon component that
+// declares them gives the view, and until one does there is none.
+struct WeaponAim {
+    int aimMode = 0; // None
+    Vec3 cameraPosition;
+    float fov = 0;
+    SceneObject* object = nullptr;
+};
+
+template <class V> bool readField(Component& c, std::string_view name, FieldKind kind, V& out) {
+    const FieldInfo* f = c.type().field(name);
+    if (!f || f->kind != kind) return false;
+    out = *static_cast<V*>(f->address(&c));
+    return true;
+}
+
+template <class W> WeaponAim weaponAim(const Ref<W>& weapon) {
+    WeaponAim a;
+    auto* c = static_cast<Component*>(HandleTable::get().resolve(weapon.handle()));
+    if (!c || c->destroyed()) return a;
+    if (!readField(*c, "AimMode", FieldKind::Enum, a.aimMode) ||
+        !readField(*c, "CameraAimingPosition", FieldKind::Vec3, a.cameraPosition) ||
+        !readField(*c, "CameraFOV", FieldKind::Float, a.fov))
+        return WeaponAim{};
+    a.object = &c->object();
+    return a;
+}
+
+} // namespace
 
 void CamPivotController::Shake(float Strenght) {
     if (CameraShakeWhenShooting) rotX += CameraShakeSensibility * Strenght;
@@ -33,28 +75,143 @@ void CamPivotController::onEnable() {
 
 void CamPivotController::start() {
     mCamera = object().getComponentInChildren<Camera>(true);
-    if (mCamera) StartCameraFOV = mCamera->fieldOfView;
+    StartCameraFOV = mCamera->fieldOfView;
+    IsMobile = engine().findObjectOfType<GameManagerAndUI>()->IsMobile;
     StartTargetHeight = TargetHeight;
+    if (!PlayerTarget) PlayerTarget = engine().findObjectOfType<ThirdPersonController>();
+    if (ThirdPersonController* pl = PlayerTarget.get()) {
+        rotY = pl->object().eulerAngles().y;
+    }
+    if (IsMobile) {
+        if (SceneObject* o = findActiveObjectNamed("Touch"))
+            touchfield = o->getComponent<Touchfield>();
+        if (SceneObject* o = findActiveObjectNamed("ShotButton"))
+            touch_shootbutton = o->getComponent<Touchfield>();
+    } else {
+        App::lockCursor(true);
+    }
     engine().time.targetFrameRate = FPS_Limit;
 }
 
 void CamPivotController::update() {
+    ThirdPersonController& pl = *PlayerTarget;
+    Time& t = engine().time;
+    if (!pl.IsDead) {
+        float speed = Aiming ? 50.0f : 100.0f;
+        float dt = t.deltaTime();
+        xmouse = TovInput::GetAxis(TovInput::Axis::RotateVertical) * speed * dt;
+        ymouse = TovInput::GetAxis(TovInput::Axis::RotateHorizontal) * speed * dt;
+        rotxtarget = clamp(rotxtarget - xmouse * RotationSpeed, MinRotation, MaxRotation);
+        // The fixed step, not the frame time: slow motion slows the pitch easing with it.
+        rotX += (rotxtarget - rotX) * clamp01(t.fixedDeltaTime * 30);
+        rotY += ymouse * RotationSpeed;
+        object().setEulerAngles({rotX, rotY, 0});
+
+        if (pl.IsDriving) {
+            if (xmouse != 0 || ymouse != 0) {
+                CurrentTimeToAutoRotation = 0;
+                VehicleCameraAutoRotation = false;
+            } else if (VehicleCameraAutoRotation) {
+                Vec3 e = pl.VehicleInArea->object().eulerAngles();
+                rotY = angleLerp(rotY, e.y, dt * 2);
+                rotxtarget = angleLerp(rotxtarget, e.x, dt * 5);
+            }
+            if (!VehicleCameraAutoRotation) {
+                CurrentTimeToAutoRotation += dt;
+                if (CurrentTimeToAutoRotation >= 3) {
+                    VehicleCameraAutoRotation = true;
+                    CurrentTimeToAutoRotation = 0;
+                }
+            }
+        }
+    }
     if (EnableSlowmotion) {
-        Time& t = engine().time;
         t.timeScale = clamp(t.timeScale + (1 / SlowDownLenght) * t.unscaledDeltaTime, 0, 1);
         if (Input::getKeyUp("L")) DoSlowMotion(0.1f, 10);
     }
 }
 
-void CamPivotController::fixedUpdate() {}
+void CamPivotController::fixedUpdate() {
+    ThirdPersonController& pl = *PlayerTarget;
+    if (pl.IsDead) return;
+    Vec3 target;
+    if (pl.IsDriving) {
+        SceneObject& v = pl.VehicleInArea->object();
+        target = v.position() + pl.object().up() * Y_adjustDriving + v.forward() * Z_adjustDriving;
+    } else {
+        target = pl.HumanoidSpine->position() + pl.object().up() * TargetHeight;
+    }
+    object().setPosition(
+        lerp(object().position(), target, clamp01(MovementSpeed * engine().time.fixedDeltaTime)));
+}
 
-void CamPivotController::lateUpdate() {}
+void CamPivotController::lateUpdate() {
+    ThirdPersonController& pl = *PlayerTarget;
+    Camera& cam = *mCamera;
+    SceneObject& camObj = cam.object();
+    SceneObject& pivot = object();
+    float dt = engine().time.deltaTime();
+    Vec3 pivotPos = pivot.position();
+    Vec3 forward = pivot.forward(), right = pivot.right(), up = pivot.up();
+    Vec3 camPos = camObj.position();
 
-void CamPivotController::onDebugDraw(DebugDraw&) {}
+    if (!pl.IsDriving && !Aiming)
+        camPos = pivotPos - forward * ActualDistance + right * X_adjust + up * Y_adjust;
+
+    Aiming = pl.IsAiming;
+    float fovTarget = StartCameraFOV, fovRate = 10;
+    if (Aiming) {
+        WeaponAim aim = weaponAim(pl.WeaponInUse);
+        if (aim.object && aim.aimMode != 0) {
+            SceneObject& w = *aim.object;
+            camPos = w.position() + w.right() * aim.cameraPosition.x +
+                     w.up() * aim.cameraPosition.y + forward * aim.cameraPosition.z;
+            fovTarget = aim.fov;
+            fovRate = 15;
+        }
+    }
+    cam.fieldOfView += (fovTarget - cam.fieldOfView) * clamp01(dt * fovRate);
+
+    if (pl.IsDead) {
+        Vec3 spine = pl.HumanoidSpine->position();
+        pivot.setPosition(spine);
+        pivotPos = spine;
+        camPos = spine - forward * Distance + right * 1.0f;
+        camObj.setPosition(camPos);
+        camObj.lookAt(spine);
+    }
+
+    ActualDistance = lerp(ActualDistance, pl.IsArmed ? IsArmedDistance : Distance, dt * 5);
+
+    RaycastHit hit;
+    bool blocked;
+    if (pl.IsDriving) {
+        float d = pl.VehicleInArea->TypeOfVehicle == VehicleType::Car ? DistanceCarDriving
+                                                                      : DistanceMotocycleDriving;
+        camPos = pivotPos - forward * d + right * X_adjustDriving + up * Y_adjustDriving;
+        blocked = Physics::linecast(pivotPos, camPos, CameraCollisionDrivingLayer.bits, hit);
+    } else {
+        Vec3 from = pivotPos + right * (X_adjust * 0.5f) + up * (Y_adjust * 0.5f);
+        blocked = Physics::linecast(from, camPos, CameraCollisionLayer.bits, hit);
+    }
+    if (blocked) camPos = hit.point + hit.normal * 0.05f;
+    camObj.setPosition(camPos);
+}
+
+void CamPivotController::onDebugDraw(DebugDraw& draw) {
+    if (Camera* cam = mCamera.get()) {
+        Vec3 at = cam->object().position();
+        draw.line(object().position(), at, Color{1, 0, 0, 1});
+        draw.sphere(at, 0.1f, Color{1, 0, 0, 1});
+    } else {
+        mCamera = object().getComponentInChildren<Camera>(true);
+    }
+}
 
 void CamPivotController::reflect(TypeBuilder<CamPivotController>& b) {
     using C = CamPivotController;
-    b.field<&C::SpineTarget>()
+    b.field<&C::PlayerTarget>()
+        .field<&C::SpineTarget>()
         .state()
         .field<&C::mCamera>()
         .state()
@@ -62,6 +219,10 @@ void CamPivotController::reflect(TypeBuilder<CamPivotController>& b) {
         .unit("deg")
         .state()
         .field<&C::IsMobile>()
+        .state()
+        .field<&C::touchfield>()
+        .state()
+        .field<&C::touch_shootbutton>()
         .state()
         .field<&C::MovementSpeed>()
         .unit("1/s")

@@ -647,6 +647,8 @@ void PhysicsModule::readWheel(WheelCollider& w) {
     w.load = s.load;
     w.forwardSpeed = s.forwardSpeed;
     w.pose = s.pose;
+    w.groundPoint = s.point;
+    w.groundNormal = s.normal;
     if (SceneObject* v = w.visual.get()) {
         v->setPosition(s.pose.position);
         v->setRotation(s.pose.rotation);

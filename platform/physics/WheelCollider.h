@@ -35,6 +35,8 @@ class WheelCollider : public Component {
     float load = 0;         ///< N on the suspension
     float forwardSpeed = 0; ///< m/s of the tyre over the ground along its heading
     physics::Pose pose;     ///< world pose of the wheel centre, steer and spin included
+    Vec3 groundPoint;       ///< world contact point while grounded
+    Vec3 groundNormal;      ///< world ground normal while grounded
 
     Rigidbody* attachedRigidbody() const { return link.body; }
     physics::WheelId id() const { return link.id; }

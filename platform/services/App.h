@@ -9,9 +9,11 @@ namespace lh {
 class App : public Module {
   public:
     bool quitRequested = false;
+    bool cursorLocked = false; ///< the pointer is held in the window and hidden
 
     static App& current();
     static void quit();
+    static void lockCursor(bool on) { current().cursorLocked = on; }
 };
 
 } // namespace lh

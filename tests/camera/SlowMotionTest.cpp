@@ -9,7 +9,7 @@ class SlowMotion : public SceneFixture {
   protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        loadFile(LONGHAUL_FIXTURES_DIR "/camera/Pivot.json");
+        loadFile(LONGHAUL_FIXTURES_DIR "/camera/Follow.json");
         tick();
     }
     CamPivotController& pivot() { return comp<CamPivotController>("Rig"); }

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace lh {
+
+void registerVehicleTypes();
+
+} // namespace lh
