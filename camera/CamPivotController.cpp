@@ -76,7 +76,8 @@ void CamPivotController::onEnable() {
 void CamPivotController::start() {
     mCamera = object().getComponentInChildren<Camera>(true);
     StartCameraFOV = mCamera->fieldOfView;
-    IsMobile = engine().findObjectOfType<GameManagerAndUI>()->IsMobile;
+    if (const GameManagerAndUI* game = engine().findObjectOfType<GameManagerAndUI>())
+        IsMobile = game->IsMobile;
     StartTargetHeight = TargetHeight;
     if (!PlayerTarget) PlayerTarget = engine().findObjectOfType<ThirdPersonController>();
     if (ThirdPersonController* pl = PlayerTarget.get()) {
@@ -94,6 +95,7 @@ void CamPivotController::start() {
 }
 
 void CamPivotController::update() {
+    if (!PlayerTarget) return; // nothing to follow
     ThirdPersonController& pl = *PlayerTarget;
     Time& t = engine().time;
     if (!pl.IsDead) {
@@ -132,6 +134,7 @@ void CamPivotController::update() {
 }
 
 void CamPivotController::fixedUpdate() {
+    if (!PlayerTarget) return;
     ThirdPersonController& pl = *PlayerTarget;
     if (pl.IsDead) return;
     Vec3 target;
@@ -146,6 +149,7 @@ void CamPivotController::fixedUpdate() {
 }
 
 void CamPivotController::lateUpdate() {
+    if (!PlayerTarget) return;
     ThirdPersonController& pl = *PlayerTarget;
     Camera& cam = *mCamera;
     SceneObject& camObj = cam.object();
