@@ -25,7 +25,7 @@ void Touchfield::update() {
     Vec3 p = PointerId >= 0 && PointerId < Input::touchCount() ? Input::touch(PointerId).position
                                                                : Input::mousePosition();
     p.z = 0;
-    TouchDistance = p - PointerOld;
+    TouchDistance = {p.x - PointerOld.x, PointerOld.y - p.y, 0}; // up is positive, as for the mouse
     PointerOld = p;
 }
 

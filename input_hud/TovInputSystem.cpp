@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "character/ThirdPersonController.h"
 #include "input_hud/ButtonVirtual.h"
 #include "input_hud/FindActiveObject.h"
 #include "input_hud/GameManagerAndUI.h"
@@ -10,6 +11,7 @@
 #include "input_hud/Touchfield.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 
 namespace lh {
@@ -315,6 +317,20 @@ void TovInputSystem::reflect(TypeBuilder<TovInputSystem>& b) {
         .executionOrder(kExecutionOrder);
 }
 
-void TovInputSystem::showContextButtons() {}
+void TovInputSystem::showContextButtons() {
+    const GameManagerAndUI* game = Game.get();
+    const ThirdPersonController* c = game ? game->PlayerCharacter.get() : nullptr;
+    if (!c) return;
+    auto show = [](const Ref<ButtonVirtual>& b, bool on) {
+        if (ButtonVirtual* v = b.get()) v->object().setActive(on);
+    };
+    show(PickWeaponButton, c->ToPickupWeapon);
+    show(ReloadButton, c->IsArmed);
+    show(AimingButton, c->IsArmed);
+    // With punches the shot button keeps its layout state.
+    if (!c->EnabledPunchAttacks) show(ShotButton, c->IsArmed);
+    // While driving the enter button belongs to the vehicle.
+    if (!c->IsDriving) show(EnterVehicleButton, c->ToEnterVehicle);
+}
 
 } // namespace lh
