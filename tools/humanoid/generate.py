@@ -24,7 +24,7 @@ from controller import controller  # noqa: E402
 from motion import solve  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-FPS = 30
+FPS = 60
 ANGLE_TOLERANCE = 0.05  # degrees a dropped key may be off its linear interpolation
 POSITION_TOLERANCE = 0.0005  # metres
 

@@ -214,8 +214,10 @@ class Gait:
         off, off_pitch, off_toes = self.stance_ankle(side_x, self.duty)
         on, on_pitch, _ = self.stance_ankle(side_x, 0.0)
         u = (p - self.duty) / (1 - self.duty)
-        h = cos_ease(u)
-        pos = (lerp(off[0], on[0], h), lerp(off[1], on[1], u) + self.lift * math.sin(math.pi * u) ** 1.5,
+        # The foot clears the ground before it travels and sets down after it has arrived.
+        h = cos_ease((u - 0.08) / 0.84)
+        pos = (lerp(off[0], on[0], h),
+               lerp(off[1], on[1], u) + self.lift * math.sin(math.pi * u) ** 0.8,
                lerp(off[2], on[2], h))
         pitch = lerp(off_pitch, on_pitch, cos_ease(u))
         toes = off_toes * (1 - ease(u / 0.5))
