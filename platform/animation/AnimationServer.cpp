@@ -24,12 +24,21 @@ void AnimationServer::leave(Animator& a) {
     std::erase(animators_, &a);
 }
 
-void AnimationServer::animate(float dt) {
+void AnimationServer::stepAll(float dt, bool physicsStep) {
     // By index: an animation event may enable another animator.
     for (size_t i = 0; i < animators_.size(); ++i) {
         Animator* a = animators_[i];
+        if ((a->updateMode == AnimatorUpdateMode::AnimatePhysics) != physicsStep) continue;
         if (a->isActiveAndEnabled()) engine().guarded(*a, "animate", [&] { a->advance(dt); });
     }
+}
+
+void AnimationServer::beforePhysicsStep(float dt) {
+    stepAll(dt, true);
+}
+
+void AnimationServer::animate(float dt) {
+    stepAll(dt, false);
 }
 
 } // namespace lh

@@ -123,6 +123,7 @@ void Engine::tick(float unscaledDt) {
         ++steps;
         time.inFixedStep = true;
         runHook(fixedUpdates_, "fixedUpdate", [](Component* c) { c->fixedUpdate(); });
+        forEachModule([&](Module& m) { m.beforePhysicsStep(time.fixedDeltaTime); });
         forEachModule([&](Module& m) { m.fixedStep(time.fixedDeltaTime); });
         forEachModule([&](Module& m) { m.afterFixedStep(); });
         time.inFixedStep = false;
@@ -137,10 +138,8 @@ void Engine::tick(float unscaledDt) {
 
     scheduler_.step();
 
-    // The animation stage: state machines and their events, then root motion, then IK.
+    // The animation stage: each animator runs the root-motion and IK hooks of its own object.
     forEachModule([&](Module& m) { m.animate(time.frameDelta); });
-    runHook(animatorMoves_, "onAnimatorMove", [](Component* c) { c->onAnimatorMove(); });
-    runHook(animatorIKs_, "onAnimatorIK", [](Component* c) { c->onAnimatorIK(0); });
 
     runHook(lateUpdates_, "lateUpdate", [](Component* c) { c->lateUpdate(); });
 
@@ -194,16 +193,12 @@ void Engine::rebuildHookLists() {
     updates_.clear();
     lateUpdates_.clear();
     fixedUpdates_.clear();
-    animatorMoves_.clear();
-    animatorIKs_.clear();
     debugDraws_.clear();
     for (Component* c : components_) {
         uint32_t h = c->type().hooks;
         if (h & HookUpdate) updates_.push_back(c);
         if (h & HookLateUpdate) lateUpdates_.push_back(c);
         if (h & HookFixedUpdate) fixedUpdates_.push_back(c);
-        if (h & HookAnimatorMove) animatorMoves_.push_back(c);
-        if (h & HookAnimatorIK) animatorIKs_.push_back(c);
         if (h & HookDebugDraw) debugDraws_.push_back(c);
     }
 }

@@ -167,7 +167,7 @@ class Engine {
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_; // every live component, by execution order
     std::vector<Component*> updates_, lateUpdates_, fixedUpdates_;
-    std::vector<Component*> animatorMoves_, animatorIKs_, debugDraws_;
+    std::vector<Component*> debugDraws_;
     std::vector<Component*> pendingStart_; // enabled in the running scene, start not yet run
     std::vector<Component*> startBatch_;
     size_t startCursor_ = 0;

@@ -13,10 +13,12 @@ class Component;
 class Module {
   public:
     virtual ~Module() = default;
+    // In each physics step after the fixedUpdate hooks, before the physics engine's step.
+    virtual void beforePhysicsStep(float /*dt*/) {}
     virtual void fixedStep(float /*dt*/) {} // the physics engine's step, after fixedUpdate hooks
     virtual void afterFixedStep() {}        // dispatch of events gathered during the step
     virtual void beforeUpdate() {}          // devices sampled before frame updates
-    // State machines and their events, before the components' root-motion and IK hooks.
+    // The animation stage: state machines, events, poses, root-motion and IK hooks.
     virtual void animate(float /*dt*/) {}
     virtual void render() {}     // after late updates; headless servers draw nothing
     virtual void endOfFrame() {} // one-frame flags clear

@@ -39,7 +39,7 @@ class Staged : public Component {
 class StageModule : public Module {
   public:
     void beforeUpdate() override { note("devices"); }
-    void animate(float) override { note("stateMachines"); }
+    void animate(float) override { note("animationStage"); }
     void render() override { note("render"); }
 };
 
@@ -81,7 +81,10 @@ class FrameStagesTest : public ::testing::Test {
 };
 
 TEST_F(FrameStagesTest, AnimationAndRenderStagesRunInTheLoopOrder) {
-    auto booted = bootstrap(assets.scene("S", R"({"objects": [{"name": "A"}]})").library());
+    // The root-motion and IK hooks belong to the animator of their object.
+    auto booted = bootstrap(
+        assets.scene("S", R"({"objects": [{"name": "A", "components": [{"type": "Animator"}]}]})")
+            .library());
     Engine& e = *booted;
     e.loadSceneNow("S");
     e.addModule<StageModule>();
@@ -89,8 +92,9 @@ TEST_F(FrameStagesTest, AnimationAndRenderStagesRunInTheLoopOrder) {
     e.tick(kFrame); // the routine's first wait
     events().clear();
     e.tick(kFrame);
-    EXPECT_EQ(events(), (std::vector<std::string>{"devices", "update", "routine", "stateMachines",
-                                                  "rootMotion", "ik", "lateUpdate", "render"}))
+    // The animation server, added before this module, steps the animator and its hooks.
+    EXPECT_EQ(events(), (std::vector<std::string>{"devices", "update", "routine", "rootMotion",
+                                                  "ik", "animationStage", "lateUpdate", "render"}))
         << "headless rendering draws nothing, so no debug-draw hook runs";
 
     struct Lines : DebugDraw {
