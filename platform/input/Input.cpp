@@ -1,8 +1,9 @@
 #include "platform/input/Input.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -14,60 +15,58 @@
 
 namespace lh {
 
+namespace {
+
+// Game-controller buttons, then axes, by their game-controller names.
+constexpr std::array<std::string_view, 15> kPadButtons{"a",
+                                                       "b",
+                                                       "x",
+                                                       "y",
+                                                       "back",
+                                                       "guide",
+                                                       "start",
+                                                       "leftstick",
+                                                       "rightstick",
+                                                       "leftshoulder",
+                                                       "rightshoulder",
+                                                       "dpup",
+                                                       "dpdown",
+                                                       "dpleft",
+                                                       "dpright"};
+constexpr std::array<std::string_view, 6> kPadAxes{"leftx",  "lefty",       "rightx",
+                                                   "righty", "lefttrigger", "righttrigger"};
+constexpr size_t kPadNames = kPadButtons.size() + kPadAxes.size();
+constexpr float kStickDeadZone = 0.15f; // a resting stick never reads exactly 0
+constexpr float kAxisHeld = 0.5f;       // an axis read as a button
+
+bool isPadAxis(size_t i) {
+    return i >= kPadButtons.size();
+}
+std::string_view padName(size_t i) {
+    return isPadAxis(i) ? kPadAxes[i - kPadButtons.size()] : kPadButtons[i];
+}
+size_t padIndex(std::string_view n) {
+    for (size_t i = 0; i < kPadNames; ++i)
+        if (padName(i) == n) return i;
+    return kPadNames;
+}
+
+bool heldAt(float v, float scale, bool axis) {
+    if (!axis) return v != 0;
+    return scale < 0 ? v < -kAxisHeld : v > kAxisHeld;
+}
+
+constexpr std::string_view kPad = "pad:", kMouse = "mouse:";
+
+} // namespace
+
 Input::Input() {
+    for (size_t i = 0; i < kPadNames; ++i)
+        pad_.push_back({std::string(padName(i))});
+    padLast_.assign(kPadNames, 0.0f);
     if (!Engine::exists()) return;
     std::string path = Engine::current().library().assetsDir() + "/input.json";
     if (std::filesystem::exists(path)) loadBindings(path);
-}
-
-void Input::bindKeys(std::string_view name, std::vector<std::string> positive,
-                     std::vector<std::string> negative) {
-    std::erase_if(bindings_, [&](const KeyBinding& b) { return b.name == name; });
-    bindings_.push_back({std::string(name), std::move(positive), std::move(negative)});
-}
-
-void Input::loadBindings(const std::string& path) {
-    using nlohmann::json;
-    auto bad = [&](const std::string& what) { Log::error(printable(path) + ": " + what); };
-    json j;
-    std::string error;
-    if (!readJsonFile(path, j, error)) return bad(error);
-    if (!j.is_object()) return bad("expected an object of input names");
-    for (auto& [name, keys] : j.items()) {
-        std::vector<std::string> lists[2];
-        const char* sides[2] = {"positive", "negative"};
-        bool ok = keys.is_object();
-        for (int i = 0; ok && i < 2; ++i) {
-            if (!keys.contains(sides[i])) continue;
-            ok = keys[sides[i]].is_array();
-            for (auto& k : keys[sides[i]]) {
-                ok = ok && k.is_string();
-                if (k.is_string()) lists[i].push_back(k.get<std::string>());
-            }
-        }
-        if (!ok) {
-            bad(name + ": expected {\"positive\": [key names], \"negative\": [key names]}");
-            continue;
-        }
-        bindKeys(name, std::move(lists[0]), std::move(lists[1]));
-    }
-}
-
-const Input::KeyBinding* Input::binding(std::string_view name) const {
-    for (auto& b : bindings_)
-        if (b.name == name) return &b;
-    return nullptr;
-}
-
-float Input::keyValue(std::string_view name) const {
-    const KeyBinding* b = binding(name);
-    if (!b) return 0;
-    auto held = [&](const std::vector<std::string>& keys) {
-        for (auto& k : keys)
-            if (const State* s = find(keys_, k); s && s->value != 0) return true;
-        return false;
-    };
-    return (held(b->positive) ? 1.0f : 0.0f) - (held(b->negative) ? 1.0f : 0.0f);
 }
 
 Input& Input::current() {
@@ -76,12 +75,208 @@ Input& Input::current() {
     return *i;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Bindings
+
+size_t Input::stateIndex(std::vector<State>& v, std::string_view n) {
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i].name == n) return i;
+    v.push_back({std::string(n)});
+    return v.size() - 1;
+}
+
+std::string Input::resolve(std::string_view text, float scale, bool analog, Source& out) {
+    std::string_view n = text;
+    if (n.starts_with('-')) {
+        n.remove_prefix(1);
+        scale = -scale;
+    }
+    out.scale = scale;
+    if (n.empty()) return "an empty source name";
+    if (n.starts_with(kPad)) {
+        size_t i = padIndex(n.substr(kPad.size()));
+        if (i == kPadNames) return inQuotes(text) + ": no such game-controller button or axis";
+        out.device = Device::Pad;
+        out.index = i;
+        return {};
+    }
+    if (n.starts_with(kMouse)) {
+        std::string_view m = n.substr(kMouse.size());
+        if (m == "x")
+            out.device = Device::MouseX;
+        else if (m == "y")
+            out.device = Device::MouseY;
+        else if (m == "wheel")
+            out.device = Device::MouseWheel;
+        else
+            return inQuotes(text) + ": the mouse has the axes x, y and wheel";
+        if (!analog) return inQuotes(text) + ": mouse motion is never held; list it under axes";
+        return {};
+    }
+    if (n.find(':') != std::string_view::npos)
+        return inQuotes(text) + ": no such device (keys have no prefix; pad: and mouse: do)";
+    out.device = Device::Key;
+    out.index = stateIndex(keys_, n);
+    return {};
+}
+
+std::string Input::bind(InputBinding b) {
+    Resolved r;
+    auto list = [&](const std::vector<std::string>& names, std::vector<Source>& out) {
+        for (const std::string& n : names) {
+            Source s;
+            if (std::string e = resolve(n, 1, false, s); !e.empty()) return e;
+            out.push_back(s);
+        }
+        return std::string();
+    };
+    if (std::string e = list(b.positive, r.positive); !e.empty()) return e;
+    if (std::string e = list(b.negative, r.negative); !e.empty()) return e;
+    if (std::string e = list(b.buttons, r.buttons); !e.empty()) return e;
+    for (const AxisSource& a : b.axes) {
+        if (!std::isfinite(a.scale)) return inQuotes(a.source) + ": the scale is not a number";
+        Source s;
+        if (std::string e = resolve(a.source, a.scale, true, s); !e.empty()) return e;
+        r.axes.push_back(s);
+    }
+    for (size_t i = 0; i < bindings_.size(); ++i)
+        if (bindings_[i].name == b.name) {
+            bindings_[i] = std::move(b);
+            resolved_[i] = std::move(r);
+            return {};
+        }
+    bindings_.push_back(std::move(b));
+    resolved_.push_back(std::move(r));
+    return {};
+}
+
+void Input::bindKeys(std::string_view name, std::vector<std::string> positive,
+                     std::vector<std::string> negative) {
+    InputBinding b;
+    b.name = std::string(name);
+    b.positive = std::move(positive);
+    b.negative = std::move(negative);
+    if (std::string e = bind(std::move(b)); !e.empty())
+        Log::error("input " + inQuotes(name) + ": " + printable(e));
+}
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kShape = "expected {\"positive\": [sources], \"negative\": [sources], "
+                               "\"buttons\": [sources], \"axes\": [sources]}";
+
+// One entry of the file, or what is wrong with it.
+std::string readEntry(const std::string& name, const json& j, InputBinding& out) {
+    if (!j.is_object()) return std::string(kShape) + ", got " + jsonKindName(j);
+    out.name = name;
+    for (auto& [key, v] : j.items()) {
+        std::vector<std::string>* names = key == "positive"   ? &out.positive
+                                          : key == "negative" ? &out.negative
+                                          : key == "buttons"  ? &out.buttons
+                                                              : nullptr;
+        if (!names && key != "axes") return "unknown key " + inQuotes(key) + " (" + kShape + ")";
+        if (!v.is_array()) return key + ": expected an array, got " + jsonKindName(v);
+        for (auto& s : v) {
+            if (names) {
+                if (!s.is_string()) return key + ": expected a source name, got " + jsonKindName(s);
+                names->push_back(s.get<std::string>());
+                continue;
+            }
+            if (s.is_string()) {
+                out.axes.push_back({s.get<std::string>(), 1});
+                continue;
+            }
+            if (!s.is_object() || !s.contains("source") || !s["source"].is_string() ||
+                (s.contains("scale") && !s["scale"].is_number()) || s.size() > 2 ||
+                (s.size() == 2 && !s.contains("scale")))
+                return "axes: expected a source name or {\"source\": name, \"scale\": number}";
+            out.axes.push_back({s["source"].get<std::string>(), s.value("scale", 1.0f)});
+        }
+    }
+    return {};
+}
+
+// Takes every good entry of a parsed file; one log line names the first fault.
+bool applyBindings(Input& in, const json& j, const std::string& origin) {
+    auto bad = [&](const std::string& what) {
+        Log::error(printable(origin) + ": " + printable(what));
+        return false;
+    };
+    if (!j.is_object())
+        return bad("expected an object of input names, got " + std::string(jsonKindName(j)));
+    std::string first;
+    size_t refused = 0;
+    for (auto& [name, entry] : j.items()) {
+        InputBinding b;
+        std::string e = readEntry(name, entry, b);
+        if (e.empty()) e = in.bind(std::move(b));
+        if (e.empty()) continue;
+        if (refused++ == 0) first = name + ": " + e;
+    }
+    if (refused == 0) return true;
+    if (refused > 1) first += " (and " + std::to_string(refused - 1) + " more entries refused)";
+    return bad(first);
+}
+
+} // namespace
+
+bool Input::parseBindings(std::string_view text, const std::string& origin) {
+    json j;
+    std::string error;
+    if (!parseJsonText(text, j, error)) {
+        Log::error(printable(origin) + ": " + printable(error));
+        return false;
+    }
+    return applyBindings(*this, j, origin);
+}
+
+void Input::loadBindings(const std::string& path) {
+    json j;
+    std::string error;
+    if (!readJsonFile(path, j, error)) {
+        Log::error(printable(path) + ": " + printable(error));
+        return;
+    }
+    applyBindings(*this, j, path);
+}
+
+std::string Input::bindingsText() const {
+    std::string out = "{";
+    for (size_t i = 0; i < bindings_.size(); ++i) {
+        const InputBinding& b = bindings_[i];
+        json e = json::object();
+        if (!b.positive.empty()) e["positive"] = b.positive;
+        if (!b.negative.empty()) e["negative"] = b.negative;
+        if (!b.buttons.empty()) e["buttons"] = b.buttons;
+        if (!b.axes.empty()) {
+            json axes = json::array();
+            for (const AxisSource& a : b.axes)
+                axes.push_back(a.scale == 1 ? json(a.source)
+                                            : json{{"source", a.source}, {"scale", a.scale}});
+            e["axes"] = axes;
+        }
+        out += (i ? ",\n  " : "\n  ") + json(b.name).dump() + ": " + e.dump();
+    }
+    return out + "\n}\n";
+}
+
+const Input::Resolved* Input::resolved(std::string_view name) const {
+    for (size_t i = 0; i < bindings_.size(); ++i)
+        if (bindings_[i].name == name) return &resolved_[i];
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Device states
+
 Input::State* Input::find(std::vector<State>& v, std::string_view n) {
     for (auto& s : v)
         if (s.name == n) return &s;
     return nullptr;
 }
-const Input::State* Input::find(const std::vector<State>& v, std::string_view n) const {
+const Input::State* Input::find(const std::vector<State>& v, std::string_view n) {
     for (auto& s : v)
         if (s.name == n) return &s;
     return nullptr;
@@ -106,11 +301,28 @@ void Input::setKey(std::string_view key, bool down) {
     set(keys_, key, down ? 1.0f : 0.0f);
 }
 
-bool Input::isKnown(std::string_view name) const {
-    return std::find(declared_.begin(), declared_.end(), name) != declared_.end();
+void Input::setMouseButton(int button, bool down) {
+    static constexpr std::string_view kNames[] = {"Mouse0", "Mouse1", "Mouse2"};
+    if (button >= 0 && button < 3) setKey(kNames[button], down);
 }
-void Input::declare(std::string_view name) {
-    if (!isKnown(name)) declared_.emplace_back(name);
+
+void Input::addMouseDelta(float dx, float dy) {
+    mouseDelta_.x += dx;
+    mouseDelta_.y += dy;
+}
+
+void Input::setPadButton(std::string_view button, bool down) {
+    size_t i = padIndex(button);
+    if (i < kPadNames && !isPadAxis(i)) set(pad_, button, down ? 1.0f : 0.0f);
+}
+
+void Input::setPadAxis(std::string_view axis, float value) {
+    size_t i = padIndex(axis);
+    if (i == kPadNames || !isPadAxis(i) || !std::isfinite(value)) return;
+    value = std::clamp(value, -1.0f, 1.0f);
+    bool trigger = axis.ends_with("trigger");
+    if (!trigger && std::abs(value) < kStickDeadZone) value = 0;
+    pad_[i].value = value;
 }
 
 void Input::setTouch(int fingerId, Vec3 position) {
@@ -131,61 +343,163 @@ void Input::endTouch(int fingerId) {
         if (t.fingerId == fingerId) t.phase = TouchPhase::Ended;
 }
 
+bool Input::isKnown(std::string_view name) const {
+    return std::find(declared_.begin(), declared_.end(), name) != declared_.end();
+}
+void Input::declare(std::string_view name) {
+    if (!isKnown(name)) declared_.emplace_back(name);
+}
+
 void Input::endOfFrame() {
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
     for (Touch& t : touches_)
         t.phase = TouchPhase::Stationary;
-    for (auto& s : inputs_)
-        s.down = s.up = false;
-    for (auto& s : keys_)
-        s.down = s.up = false;
+    for (auto* list : {&inputs_, &keys_, &pad_})
+        for (State& s : *list)
+            s.down = s.up = false;
+    for (size_t i = 0; i < kPadNames; ++i)
+        padLast_[i] = pad_[i].value;
     scroll_ = 0;
+    mouseDelta_ = {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+bool Input::held(const Source& s) const {
+    switch (s.device) {
+    case Device::Key:
+        return keys_[s.index].value != 0;
+    case Device::Pad:
+        return heldAt(pad_[s.index].value, s.scale, isPadAxis(s.index));
+    default:
+        return false;
+    }
+}
+
+bool Input::wentDown(const Source& s) const {
+    switch (s.device) {
+    case Device::Key:
+        return keys_[s.index].down;
+    case Device::Pad:
+        if (!isPadAxis(s.index)) return pad_[s.index].down;
+        return !heldAt(padLast_[s.index], s.scale, true) && held(s);
+    default:
+        return false;
+    }
+}
+
+bool Input::wentUp(const Source& s) const {
+    switch (s.device) {
+    case Device::Key:
+        return keys_[s.index].up;
+    case Device::Pad:
+        if (!isPadAxis(s.index)) return pad_[s.index].up;
+        return heldAt(padLast_[s.index], s.scale, true) && !held(s);
+    default:
+        return false;
+    }
+}
+
+float Input::analog(const Source& s) const {
+    switch (s.device) {
+    case Device::Key:
+        return keys_[s.index].value * s.scale;
+    case Device::Pad:
+        return pad_[s.index].value * s.scale;
+    case Device::MouseX:
+        return mouseDelta_.x * s.scale;
+    case Device::MouseY:
+        return mouseDelta_.y * s.scale;
+    case Device::MouseWheel:
+        return scroll_ * s.scale;
+    }
+    return 0;
+}
+
+bool Input::anyHeld(const std::vector<Source>& list) const {
+    return std::any_of(list.begin(), list.end(), [&](const Source& s) { return held(s); });
+}
+
+// Opposite directions held together cancel, as they do for the value.
+bool Input::sourcesHeld(const Resolved& r) const {
+    return anyHeld(r.positive) != anyHeld(r.negative) || anyHeld(r.buttons);
+}
+
+float Input::value(std::string_view name) const {
+    if (const State* s = find(inputs_, name); s && s->value != 0) return s->value;
+    const Resolved* r = resolved(name);
+    if (!r) return 0;
+    float bounded = (anyHeld(r->positive) ? 1.0f : 0.0f) - (anyHeld(r->negative) ? 1.0f : 0.0f);
+    float mouse = 0;
+    for (const Source& s : r->axes) {
+        bool isMouse = s.device != Device::Key && s.device != Device::Pad;
+        (isMouse ? mouse : bounded) += analog(s);
+    }
+    return std::clamp(bounded, -1.0f, 1.0f) + mouse;
 }
 
 float Input::getAxis(std::string_view n) {
-    const Input& in = current();
-    const State* s = in.find(in.inputs_, n);
-    if (s && s->value != 0) return s->value;
-    return in.keyValue(n);
+    return current().value(n);
 }
+
 bool Input::getButton(std::string_view n) {
-    return getAxis(n) != 0;
+    const Input& in = current();
+    if (const State* s = find(in.inputs_, n); s && s->value != 0) return true;
+    const Resolved* r = in.resolved(n);
+    return r && in.sourcesHeld(*r);
 }
+
 bool Input::getButtonDown(std::string_view n) {
     const Input& in = current();
-    const State* s = in.find(in.inputs_, n);
-    if (s && s->down) return true;
-    if (const KeyBinding* b = in.binding(n))
-        for (auto& k : b->positive)
-            if (const State* ks = in.find(in.keys_, k); ks && ks->down) return true;
+    if (const State* s = find(in.inputs_, n); s && s->down) return true;
+    const Resolved* r = in.resolved(n);
+    if (!r) return false;
+    for (auto* list : {&r->positive, &r->negative, &r->buttons})
+        for (const Source& s : *list)
+            if (in.wentDown(s)) return true;
     return false;
 }
+
 bool Input::getButtonUp(std::string_view n) {
     const Input& in = current();
-    const State* s = in.find(in.inputs_, n);
-    if (s && s->up) return true;
-    if (const KeyBinding* b = in.binding(n))
-        for (auto& k : b->positive)
-            if (const State* ks = in.find(in.keys_, k); ks && ks->up) return true;
+    if (const State* s = find(in.inputs_, n); s && s->up) return true;
+    const Resolved* r = in.resolved(n);
+    if (!r) return false;
+    for (auto* list : {&r->positive, &r->negative, &r->buttons})
+        for (const Source& s : *list)
+            if (in.wentUp(s)) return true;
     return false;
 }
+
 bool Input::getKey(std::string_view k) {
-    const State* s = current().find(current().keys_, k);
+    const State* s = find(current().keys_, k);
     return s && s->value != 0;
 }
 bool Input::getKeyDown(std::string_view k) {
-    const State* s = current().find(current().keys_, k);
+    const State* s = find(current().keys_, k);
     return s && s->down;
 }
 bool Input::getKeyUp(std::string_view k) {
-    const State* s = current().find(current().keys_, k);
+    const State* s = find(current().keys_, k);
     return s && s->up;
 }
 Vec3 Input::mousePosition() {
     return current().mouse_;
 }
+Vec3 Input::mouseDelta() {
+    return current().mouseDelta_;
+}
 float Input::mouseScroll() {
     return current().scroll_;
+}
+float Input::padAxis(std::string_view axis) {
+    size_t i = padIndex(axis);
+    return i < kPadNames && isPadAxis(i) ? current().pad_[i].value : 0;
+}
+bool Input::padButton(std::string_view button) {
+    size_t i = padIndex(button);
+    return i < kPadNames && !isPadAxis(i) && current().pad_[i].value != 0;
 }
 int Input::touchCount() {
     return static_cast<int>(current().touches_.size());

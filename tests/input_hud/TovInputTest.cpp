@@ -109,6 +109,38 @@ TEST_F(HudScene, ButtonSourcesPerDevice) {
     }
 }
 
+// The crouch button reports only presses unless a crouch axis says more: its far negative end
+// holds (against a held button), its far positive end releases.
+TEST_F(HudScene, TheCrouchAxisDecidesHeldAndReleased) {
+    struct Case {
+        const char* what;
+        bool key, onScreen;
+        const char* dpad; // the pad's crouch axis: "dpdown" is -1, "dpup" +1
+        bool held, down, up;
+    } cases[] = {
+        {"the key's press", true, false, nullptr, false, true, false},
+        {"the on-screen button's press", false, true, nullptr, false, true, false},
+        {"the axis held down", false, false, "dpdown", true, false, false},
+        {"the axis down against the key", true, false, "dpdown", false, true, false},
+        {"the axis up", false, false, "dpup", false, false, true},
+        {"the axis up with the key", true, false, "dpup", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadHud(false);
+        tick();
+        if (c.key) input().setKey("C", true);
+        if (c.onScreen) engine->queuePointerDown(obj(pathOf("CrouchButton")));
+        if (c.dpad) input().setPadButton(c.dpad, true);
+        tick();
+        EXPECT_EQ(TovInput::GetButton(Buttons::CrouchButton), c.held);
+        EXPECT_EQ(TovInput::GetButtonDown(Buttons::CrouchButton), c.down);
+        EXPECT_EQ(TovInput::GetButtonUp(Buttons::CrouchButton), c.up);
+        tick();
+        EXPECT_EQ(TovInput::GetButton(Buttons::CrouchButton), c.held) << "the next frame";
+    }
+}
+
 // A press is down for one sample and held until released, however often it is read.
 TEST_F(HudScene, HeldAimOnATouchDeviceLastsUntilReleased) {
     loadHud(true);
