@@ -140,10 +140,6 @@ void Animator::bind() {
         if (i == 0 && !state.empty() && l.state(state) >= 0) first = l.state(state);
         enter(runs_[i].cur, first);
     }
-    BoneMask posed = 0;
-    for (auto& l : c.layers)
-        for (auto& s : l.states)
-            posed |= s.posed & l.mask;
     Quat rootRot = object().rotation();
     for (int b = 0; b < kHumanBoneCount; ++b) {
         SceneObject* o = findDescendant(object(), kHumanBoneNames[size_t(b)]);
@@ -151,7 +147,8 @@ void Animator::bind() {
         if (!o) continue;
         bind_[size_t(b)] = {o->localPosition(), o->localRotation()};
         face_[size_t(b)] = o->rotation().inverse() * (rootRot * Vec3::forward());
-        if (posed & boneBit(HumanBone(b))) driven_ |= boneBit(HumanBone(b));
+        // Every bone is posed each step, so IK and other changes never pile up over frames.
+        driven_ |= boneBit(HumanBone(b));
     }
     for (size_t i = 0; i < runs_.size(); ++i)
         publish(int(i));

@@ -177,7 +177,7 @@ class Animator : public Component {
     std::array<SceneObject*, kHumanBoneCount> bones_{};
     std::array<BonePose, kHumanBoneCount> bind_{};
     std::array<Vec3, kHumanBoneCount> face_{}; ///< the character's forward in each bone's axes
-    BoneMask driven_ = 0; ///< bones the rig has and some clip of the controller poses
+    BoneMask driven_ = 0; ///< the bones the rig has
     std::array<Goal, 4> goals_{};
     LookAt lookAt_;
     Vec3 deltaPosition_, velocity_;
