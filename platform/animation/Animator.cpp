@@ -477,7 +477,7 @@ bool Animator::fireEvents(const LayerDef& l, Playing& p) {
     int first = 0, last = 0;
     if (c.loop) {
         last = int(std::floor(b));
-        first = std::max(int(std::floor(a)), last - kMaxPassesPerStep);
+        first = std::max(int(std::floor(a)), last - kMaxPassesPerStep + 1);
     }
     for (int k = first; k <= last; ++k)
         for (const ClipEvent& e : c.events) {
