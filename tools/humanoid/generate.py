@@ -172,7 +172,7 @@ def bone_object(name):
 
 def template():
     return {"format": 1, "name": "Humanoid",
-            "components": [{"type": "Animator"}],
+            "components": [{"type": "Animator", "controller": "Humanoid"}],
             "children": [bone_object("Hips")]}
 
 
