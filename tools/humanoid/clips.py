@@ -32,7 +32,7 @@ STAND = Body((0.0, -0.015, 0.0), (0.0, 0.0, 0.0), STAND_UPPER, stand_feet())
 
 # The rifle held across the chest; hand IK brings the hands onto the weapon itself.
 ARMED_ARMS = arms(l_up=(-50, 0, 12), l_low=(-55, 0, 0), l_hand=(0, 0, 10),
-                  r_up=(-20, 0, 28), r_low=(-95, 0, 0), r_hand=(0, 0, -10))
+                  r_up=(-20, 0, 16), r_low=(-95, 0, 0), r_hand=(0, 0, -10))
 
 
 def armed_upper(lean=3.0):
@@ -266,14 +266,20 @@ DEATH = keyed([
     (1.6, LYING_BACK),
 ])
 
-SIT_LEGS = legs(-78, 72, -8, -78, 72, -8)
+SIT_LEGS = legs(-80, 75, -15, -80, 75, -15)
 
 
 def sit_driving(t, period=2.0):
+    """Seated with the pelvis on the character's origin: a vehicle's seat marker is where the
+    driver sits, and the feet reach down and forward to the pedals."""
     b = math.sin(2 * math.pi * t / period)
     up = merge(spine(4.0 + 0.6 * b, head=(4.0, 0, 0)),
                arms(l_up=(-55, 0, -10), l_low=(-35, 0, 0), r_up=(-55, 0, 10), r_low=(-35, 0, 0)))
-    return Body((0.0, -0.52, -0.08), (-8.0, 0.0, 0.0), up, legs=SIT_LEGS)
+    return Body((0.0, SEAT_HIPS - rig.OFFSET["Hips"][1], 0.0), (-10.0, 0.0, 0.0), up,
+                legs=SIT_LEGS)
+
+
+SEAT_HIPS = 0.12  # the hips above the seat: half the pelvis and a little cushion
 
 
 GET_UP_FROM_BACK = keyed([
@@ -387,7 +393,7 @@ CLIPS = [
     Clip("PunchUp", PUNCH_UP, 0.8, False,
          events=[(0.02, "nomove"), (0.32, "uppunch"), (0.62, "move")]),
     Clip("Death", above_ground(DEATH, (1.0, 1.6)), 1.6, False, events=[(0.01, "noik")]),
-    Clip("SitDriving", above_ground(sit_driving), 2.0, True),
+    Clip("SitDriving", sit_driving, 2.0, True),
     Clip("GetUpFromBack", above_ground(GET_UP_FROM_BACK, (0.0, 1.0)), 2.4, False,
          events=[(0.01, "noik"), (2.2, "ik"), (2.3, "move")]),
     Clip("GetUpFromBelly", above_ground(GET_UP_FROM_BELLY, (0.0, 0.5)), 2.4, False,
