@@ -7,6 +7,7 @@
 #include "app/Autopilot.h"
 #include "app/GameTypes.h"
 #include "app/Script.h"
+#include "app/ScriptGestures.h"
 #include "game_flow/MenuUI__Managar.h"
 #include "game_flow/ProgressKeys.h"
 #include "platform/Bootstrap.h"
@@ -133,13 +134,14 @@ int runHeadless(const Options& o) {
     Snapshots snapshots;
     size_t next = 0;
     std::vector<const Action*> taps; // pressed this frame, released after it
+    ScriptGestures gestures;
     try {
         for (;;) {
             double t = engine.time.unscaledTime;
             if (o.seconds && t + 1e-9 >= *o.seconds) break;
             while (next < actions.size() && actions[next].at <= t + 1e-9) {
                 const Action& a = actions[next++];
-                runAction(engine, a, snapshots, &snapshot);
+                runAction(engine, a, snapshots, &snapshot, gestures);
                 if (a.kind == Action::Kind::Press || a.kind == Action::Kind::Key)
                     taps.push_back(&a);
             }
@@ -148,6 +150,7 @@ int runHeadless(const Options& o) {
                 if (outcome != Autopilot::Result::Playing) break;
                 if (!o.seconds && t + 1e-9 >= kAutoplaySeconds) break;
             }
+            gestures.step(engine, t);
             engine.tick(kFrame);
             for (const Action* a : taps) {
                 if (a->kind == Action::Kind::Press)
@@ -157,7 +160,7 @@ int runHeadless(const Options& o) {
             }
             taps.clear();
             if (app.quitRequested) break; // the game asked to quit: the run ends with this frame
-            if (!o.seconds && !o.autoplay && next == actions.size()) break;
+            if (!o.seconds && !o.autoplay && next == actions.size() && gestures.empty()) break;
         }
     } catch (const ScriptError& e) {
         return fail(e.what());

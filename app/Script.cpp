@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "app/Options.h"
+#include "app/ScriptGestures.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Printable.h"
 #include "platform/input/Input.h"
@@ -27,6 +28,8 @@ const std::pair<const char*, Action::Kind> kKinds[] = {
     {"move", Action::Kind::Move},         {"rotate", Action::Kind::Rotate},
     {"activate", Action::Kind::Activate}, {"deactivate", Action::Kind::Deactivate},
     {"set", Action::Kind::Set},           {"dump", Action::Kind::Dump},
+    {"drag", Action::Kind::Drag},         {"touch", Action::Kind::Touch},
+    {"mouse", Action::Kind::Mouse},
 };
 
 const char* kindWord(Action::Kind k) {
@@ -48,6 +51,12 @@ bool allowedKey(Action::Kind k, const std::string& key) {
         return key == "to";
     case Action::Kind::Set:
         return key == "value";
+    case Action::Kind::Drag:
+        return key == "from" || key == "to" || key == "seconds" || key == "stay" || key == "finger";
+    case Action::Kind::Touch:
+        return key == "offset" || key == "seconds" || key == "finger";
+    case Action::Kind::Mouse:
+        return key == "seconds";
     default:
         return false;
     }
@@ -95,6 +104,38 @@ Vec3 triple(const json& p, float limit, const std::string& where, const char* wh
     return {c[0], c[1], c[2]};
 }
 
+// [x, y] in pixels, each within kMaxCoordinate.
+Vec3 pair(const json& p, const std::string& where, const char* what) {
+    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+        throw ScriptError(where + ": " + what + " must be [x, y] pixels");
+    for (int k = 0; k < 2; ++k)
+        if (std::fabs(p[k].get<double>()) > kMaxCoordinate)
+            throw ScriptError(where + ": " + what + " must be within " +
+                              std::to_string(int64_t(kMaxCoordinate)) + " pixels of 0");
+    return {p[0].get<float>(), p[1].get<float>(), 0};
+}
+
+// An optional number of seconds, at most the longest run.
+float seconds(const json& a, const char* key, const std::string& where) {
+    if (!a.contains(key)) return 0;
+    const json& v = a[key];
+    if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > kMaxGameSeconds)
+        throw ScriptError(where + ": \"" + key + "\" must be a number of seconds from 0 to " +
+                          std::to_string(int(kMaxGameSeconds)));
+    return v.get<float>();
+}
+
+constexpr int kMaxFingers = 10;
+
+int finger(const json& a, const std::string& where) {
+    if (!a.contains("finger")) return 0;
+    const json& v = a["finger"];
+    if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() >= kMaxFingers)
+        throw ScriptError(where + ": \"finger\" must be an integer from 0 to " +
+                          std::to_string(kMaxFingers - 1));
+    return v.get<int>();
+}
+
 } // namespace
 
 std::string Action::label() const {
@@ -138,9 +179,13 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
                               std::to_string(int(kMaxGameSeconds)) + " s)");
         checkNumbers(a, where);
         const json& t = a[kindWord(act.kind)];
-        if (!t.is_string() || t.get<std::string>().empty())
-            throw ScriptError(where + ": expected a name after \"" + kindWord(act.kind) + "\"");
-        act.target = t.get<std::string>();
+        if (act.kind == Action::Kind::Mouse) {
+            act.point = pair(t, where, "\"mouse\" (the motion)");
+        } else {
+            if (!t.is_string() || t.get<std::string>().empty())
+                throw ScriptError(where + ": expected a name after \"" + kindWord(act.kind) + "\"");
+            act.target = t.get<std::string>();
+        }
         for (auto& [k, _] : a.items())
             if (k != "at" && k != kindWord(act.kind) && !allowedKey(act.kind, k))
                 throw ScriptError(where + ": unknown key " + inQuotes(k));
@@ -151,7 +196,8 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
             act.type = TypeRegistry::get().find(type);
             if (!act.type) throw ScriptError(where + ": unknown component type " + inQuotes(type));
             act.op = act.type->op(op);
-            if (!act.op) throw ScriptError(where + ": " + type + " has no operation " + inQuotes(op));
+            if (!act.op)
+                throw ScriptError(where + ": " + type + " has no operation " + inQuotes(op));
             if (a.contains("arg")) {
                 if (act.op->arg == ArgKind::None)
                     throw ScriptError(where + ": " + act.target + " takes no argument");
@@ -198,6 +244,24 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
         case Action::Kind::Rotate:
             if (!a.contains("to")) throw ScriptError(where + ": needs \"to\": [x, y, z] degrees");
             act.position = triple(a["to"], FLT_MAX, where, "\"to\" (Euler degrees)");
+            break;
+        case Action::Kind::Drag:
+            if (!a.contains("from") || !a.contains("to"))
+                throw ScriptError(where + ": needs \"from\" and \"to\": [x, y] pixels from "
+                                          "the widget's centre");
+            act.from = pair(a["from"], where, "\"from\"");
+            act.point = pair(a["to"], where, "\"to\"");
+            act.seconds = seconds(a, "seconds", where);
+            act.stay = seconds(a, "stay", where);
+            act.finger = finger(a, where);
+            break;
+        case Action::Kind::Touch:
+            if (a.contains("offset")) act.point = pair(a["offset"], where, "\"offset\"");
+            act.seconds = seconds(a, "seconds", where);
+            act.finger = finger(a, where);
+            break;
+        case Action::Kind::Mouse:
+            act.seconds = seconds(a, "seconds", where);
             break;
         case Action::Kind::Dump:
             if (++dumps > kMaxSnapshots)
@@ -260,7 +324,8 @@ std::vector<Action> readScript(const std::string& path) {
     return parseScript(text, file);
 }
 
-void runAction(Engine& e, const Action& a, Snapshots& snapshots, std::string (*snapshot)(Engine&)) {
+void runAction(Engine& e, const Action& a, Snapshots& snapshots, std::string (*snapshot)(Engine&),
+               ScriptGestures& gestures) {
     auto fail = [&](const std::string& msg) { throw ScriptError(a.label() + ": " + msg); };
     auto object = [&](const std::string& path) {
         SceneObject* o = e.find(path);
@@ -333,6 +398,11 @@ void runAction(Engine& e, const Action& a, Snapshots& snapshots, std::string (*s
         break;
     case Action::Kind::Dump:
         snapshots[a.target] = snapshot(e);
+        break;
+    case Action::Kind::Drag:
+    case Action::Kind::Touch:
+    case Action::Kind::Mouse:
+        gestures.start(e, a);
         break;
     }
 }

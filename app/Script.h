@@ -43,7 +43,10 @@ struct Action {
         Activate,
         Deactivate,
         Set,
-        Dump
+        Dump,
+        Drag,
+        Touch,
+        Mouse
     };
     size_t index = 0; // position in the file, for messages
     double at = 0;    // unscaled seconds since start
@@ -51,8 +54,14 @@ struct Action {
     std::string target; // Type.Op, object path, input name, key, Type.Field or snapshot name
     std::string to;     // move: destination object path
     bool hasPosition = false;
-    Vec3 position;      // move: world position; rotate: world Euler angles in degrees
-    float value = 1;    // hold
+    Vec3 position;   // move: world position; rotate: world Euler angles in degrees
+    float value = 1; // hold
+    // drag: from and to, touch: the point, as offsets from the widget's centre in its canvas's
+    // reference pixels (y down); mouse: the motion in screen pixels.
+    Vec3 from, point;
+    float seconds = 0;  // drag: from from to to; touch: held; mouse: spread over
+    float stay = 0;     // drag: held at the end before the finger lifts
+    int finger = 0;     // drag, touch: the pointer (and touch) id
     nlohmann::json arg; // call argument or set value
     const TypeInfo* type = nullptr;
     const OpInfo* op = nullptr;
@@ -69,8 +78,12 @@ std::vector<Action> parseScript(const nlohmann::json& j, const std::string& file
 // Snapshots by name, each kept as compact JSON text: a parsed tree takes several times the memory.
 using Snapshots = std::map<std::string, std::string>;
 
-// Carries out one action. Snapshots go to `snapshots`. Throws ScriptError when the action cannot
+class ScriptGestures;
+
+// Carries out one action. Snapshots go to `snapshots`; drags, touches and mouse motion start in
+// `gestures`, which the caller steps before each frame. Throws ScriptError when the action cannot
 // be carried out in the current scene.
-void runAction(Engine& e, const Action& a, Snapshots& snapshots, std::string (*snapshot)(Engine&));
+void runAction(Engine& e, const Action& a, Snapshots& snapshots, std::string (*snapshot)(Engine&),
+               ScriptGestures& gestures);
 
 } // namespace lh

@@ -9,6 +9,7 @@
 
 #include "app/GameTypes.h"
 #include "app/Script.h"
+#include "app/ScriptGestures.h"
 #include "platform/Bootstrap.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -42,11 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lh::Engine& engine = *booted;
         engine.loadSceneNow("Fixture");
         lh::Snapshots snapshots;
+        lh::ScriptGestures gestures;
         for (const lh::Action& a : actions) {
             try {
-                lh::runAction(engine, a, snapshots, &snapshot);
+                lh::runAction(engine, a, snapshots, &snapshot, gestures);
             } catch (const lh::ScriptError&) {
             }
+            gestures.step(engine, engine.time.unscaledTime);
             engine.tick(1.0f / 60.0f);
         }
     }
