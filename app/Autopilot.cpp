@@ -6,6 +6,7 @@
 
 #include "character/ThirdPersonController.h"
 #include "game_flow/MenuUI__Managar.h"
+#include "level_play/CutScene_MovieManager.h"
 #include "level_play/GamePlayManager.h"
 #include "level_play/Truck_Collision.h"
 #include "level_play/Truck_Loader.h"
@@ -120,7 +121,10 @@ Autopilot::Result Autopilot::menuStep(Engine& e) {
 
 Autopilot::Result Autopilot::step(Engine& e, Input& input) {
     onMenu_ = bool(MenuUI__Managar::Instance);
-    if (onMenu_) return menuStep(e);
+    if (onMenu_) {
+        introSeen_ = false;
+        return menuStep(e);
+    }
     GamePlayManager* gm = GamePlayManager::Instance.get();
     Truck_Loader* reg = Truck_Loader::Instance.get();
     Truck_Collision* truck = Truck_Collision::Instance.get();
@@ -134,7 +138,12 @@ Autopilot::Result Autopilot::step(Engine& e, Input& input) {
 
     // On foot while the driver is shown: after level 3's loading the registry still reads aboard.
     if (shown(reg->Driver_Men)) {
-        if (!shown(reg->Camera_Controller)) return Result::Playing; // the intro is on
+        // The intro hides the on-foot camera from its second frame on: no walking before it ends.
+        if (!shown(reg->Camera_Controller)) {
+            introSeen_ = true;
+            return Result::Playing;
+        }
+        if (!introSeen_ && CutScene_MovieManager::Instance) return Result::Playing;
         if (shown(reg->Enter_Button)) {
             e.queueClick(*reg->Enter_Button);
             zone_ = {};

@@ -45,6 +45,7 @@ class Autopilot {
     int level_ = 1;
     bool onMenu_ = false;
     bool truckPicked_ = false;
+    bool introSeen_ = false; ///< the level's intro has hidden the on-foot camera
     double nextClick_ = 0;
     std::string failure_;
     WalkRoute route_;
