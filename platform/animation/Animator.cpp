@@ -33,6 +33,11 @@ SceneObject* findDescendant(const SceneObject& o, std::string_view name) {
     return nullptr;
 }
 
+// A blend over a parameter set to NaN or infinity still weighs its motions.
+float usable(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, -1e6f, 1e6f);
+}
+
 float fract(float t) {
     return t - std::floor(t);
 }
@@ -160,8 +165,9 @@ SceneObject* Animator::getBoneTransform(HumanBone bone) const {
     return b >= 0 && b < kHumanBoneCount ? bones_[size_t(b)] : nullptr;
 }
 
+// Another component's awake may have bound it already (setting parameters, finding bones).
 void Animator::awake() {
-    bind();
+    ensureBound();
 }
 
 void Animator::onEnable() {
@@ -313,7 +319,7 @@ void Animator::motionWeights(const StateDef& s, float* w) const {
     if (s.kind == StateKind::Clip || n == 0) return;
     for (size_t i = 0; i < n; ++i)
         w[i] = 0;
-    float x = parameters[size_t(s.paramX)].value;
+    float x = usable(parameters[size_t(s.paramX)].value);
     if (s.kind == StateKind::Blend1D) {
         if (x <= s.motions.front().x) {
             w[0] = 1;
@@ -333,7 +339,7 @@ void Animator::motionWeights(const StateDef& s, float* w) const {
         return;
     }
     // Gradient bands: each motion's influence falls to 0 at every other motion.
-    float y = parameters[size_t(s.paramY)].value;
+    float y = usable(parameters[size_t(s.paramY)].value);
     float sum = 0;
     for (size_t i = 0; i < n; ++i) {
         float h = 1;

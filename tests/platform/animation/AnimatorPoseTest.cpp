@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "tests/platform/animation/AnimatorRig.h"
 
 namespace lh::test {
@@ -23,7 +25,8 @@ void expectAngles(const SceneObject& o, Vec3 want) {
 TEST_F(AnimatorPose, OneDimensionalBlendsWeighTheirNeighbours) {
     struct Case {
         float speed, spineX;
-    } cases[] = {{-1, 0}, {0, 0}, {0.25f, 5}, {0.5f, 10}, {1, 20}, {3, 20}};
+    } cases[] = {{-1, 0}, {0, 0},  {0.25f, 5},     {0.5f, 10},
+                 {1, 20}, {3, 20}, {INFINITY, 20}, {NAN, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
         boot();
