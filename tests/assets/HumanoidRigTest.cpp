@@ -110,7 +110,7 @@ TEST_F(HumanoidRig, ProportionsOfAStandingAdult) {
 // a material whose colour the materials file gives.
 TEST_F(HumanoidRig, EveryBoneCarriesAShapeInAColouredMaterial) {
     nlohmann::json mats = nlohmann::json::parse(
-        std::ifstream(std::string(LONGHAUL_ASSETS_DIR) + "/animation/Humanoid.materials.json"));
+        std::ifstream(std::string(LONGHAUL_ASSETS_DIR) + "/materials.json"));
     const std::set<std::string> meshes = {"box", "sphere", "capsule"};
     for (auto& [bone, parent] : kBones) {
         SCOPED_TRACE(bone);

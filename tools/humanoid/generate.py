@@ -221,16 +221,10 @@ def controller_text(data):
     return "\n".join(lines) + "\n"
 
 
-def materials_text():
-    mats = {name: {"color": vec(c, 3)} for name, c in rig.MATERIAL_COLOURS.items()}
-    return json.dumps({"format": 1, "materials": mats}, indent=2) + "\n"
-
-
 def outputs():
     files = {
         "assets/templates/Humanoid.json": template_text(template()),
         "assets/animation/Humanoid.controller.json": controller_text(controller()),
-        "assets/animation/Humanoid.materials.json": materials_text(),
     }
     for clip in CLIPS:
         files["assets/animation/clips/%s.clip.json" % clip.name] = clip_text(bake(clip))

@@ -48,14 +48,7 @@ SKIN = "HumanSkin"
 SHIRT = "HumanShirt"
 TROUSERS = "HumanTrousers"
 SHOES = "HumanShoes"
-HAIR = "HumanHair"
-MATERIAL_COLOURS = {
-    SKIN: (0.87, 0.67, 0.53),
-    SHIRT: (0.20, 0.38, 0.62),
-    TROUSERS: (0.22, 0.22, 0.26),
-    SHOES: (0.30, 0.18, 0.10),
-    HAIR: (0.16, 0.11, 0.07),
-}
+HAIR = "HumanHair"  # their colours are in assets/materials.json
 
 # bone -> [(shape name, mesh, centre, size, material)]; meshes are unit primitives (a 1 m box, a
 # sphere of diameter 1, a capsule along y fitting a 1 m cube) scaled to size.
