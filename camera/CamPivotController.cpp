@@ -17,6 +17,12 @@ namespace lh {
 
 namespace {
 
+// The vehicle the character drives; none while on foot, or when the vehicle is gone (then the
+// camera frames the character as on foot instead of failing every frame).
+Vehicle* drivenVehicle(const ThirdPersonController& pl) {
+    return pl.IsDriving ? pl.VehicleInArea.get() : nullptr;
+}
+
 // What the aiming view needs of the weapon in use. No weapon type exists in the kit yet, so the
 // fields are read by name through the weapon's reflection table: any weapon component that
 // declares them gives the view, and until one does there is none.
@@ -109,12 +115,12 @@ void CamPivotController::update() {
         rotY += ymouse * RotationSpeed;
         object().setEulerAngles({rotX, rotY, 0});
 
-        if (pl.IsDriving) {
+        if (Vehicle* vehicle = drivenVehicle(pl)) {
             if (xmouse != 0 || ymouse != 0) {
                 CurrentTimeToAutoRotation = 0;
                 VehicleCameraAutoRotation = false;
             } else if (VehicleCameraAutoRotation) {
-                Vec3 e = pl.VehicleInArea->object().eulerAngles();
+                Vec3 e = vehicle->object().eulerAngles();
                 rotY = angleLerp(rotY, e.y, dt * 2);
                 rotxtarget = angleLerp(rotxtarget, e.x, dt * 5);
             }
@@ -138,8 +144,8 @@ void CamPivotController::fixedUpdate() {
     ThirdPersonController& pl = *PlayerTarget;
     if (pl.IsDead) return;
     Vec3 target;
-    if (pl.IsDriving) {
-        SceneObject& v = pl.VehicleInArea->object();
+    if (Vehicle* vehicle = drivenVehicle(pl)) {
+        SceneObject& v = vehicle->object();
         target = v.position() + pl.object().up() * Y_adjustDriving + v.forward() * Z_adjustDriving;
     } else {
         target = pl.HumanoidSpine->position() + pl.object().up() * TargetHeight;
@@ -159,7 +165,8 @@ void CamPivotController::lateUpdate() {
     Vec3 forward = pivot.forward(), right = pivot.right(), up = pivot.up();
     Vec3 camPos = camObj.position();
 
-    if (!pl.IsDriving && !Aiming)
+    Vehicle* vehicle = drivenVehicle(pl);
+    if (!vehicle && !Aiming)
         camPos = pivotPos - forward * ActualDistance + right * X_adjust + up * Y_adjust;
 
     Aiming = pl.IsAiming;
@@ -189,9 +196,9 @@ void CamPivotController::lateUpdate() {
 
     RaycastHit hit;
     bool blocked;
-    if (pl.IsDriving) {
-        float d = pl.VehicleInArea->TypeOfVehicle == VehicleType::Car ? DistanceCarDriving
-                                                                      : DistanceMotocycleDriving;
+    if (vehicle) {
+        float d = vehicle->TypeOfVehicle == VehicleType::Car ? DistanceCarDriving
+                                                             : DistanceMotocycleDriving;
         camPos = pivotPos - forward * d + right * X_adjustDriving + up * Y_adjustDriving;
         blocked = Physics::linecast(pivotPos, camPos, CameraCollisionDrivingLayer.bits, hit);
     } else {

@@ -25,6 +25,14 @@ Quat uprighted(Quat r, Vec3 to) {
     return Quat::fromToRotation(r * Vec3::up(), to) * r;
 }
 
+// Sets a rotation turning about the body's centre of mass rather than the object's origin, so a
+// car righted on its roof or side does not swing its body into the ground.
+void turnAboutCentre(SceneObject& o, const Rigidbody& rb, Quat to) {
+    Vec3 centre = o.transformPoint(rb.centerOfMass);
+    o.setRotation(to);
+    o.setPosition(o.position() + centre - o.transformPoint(rb.centerOfMass));
+}
+
 float signedAngle(float deg) {
     return deg > 180 ? deg - 360 : deg;
 }
@@ -56,7 +64,7 @@ void Vehicle::update() {
     } else {
         hit = {};
         Quat r = self.rotation();
-        self.setRotation(lerp(r, uprighted(r, Vec3::up()), dt * 0.2f));
+        turnAboutCentre(self, *rb, lerp(r, uprighted(r, Vec3::up()), dt * 0.2f));
         OnFloor = false;
         ControllRotation = true;
     }
@@ -77,7 +85,10 @@ void Vehicle::Overturned() {
         if (touching > 0) IsOverturned = true;
         if (IsOverturned) {
             Quat r = self.rotation();
-            self.setRotation(lerp(r, uprighted(r, Vec3::up()), engine().time.deltaTime() * 0.3f));
+            turnAboutCentre(self, *rb,
+                            lerp(r, uprighted(r, Vec3::up()), engine().time.deltaTime() * 0.3f));
+            // Lying on its roof the contacts would roll it straight back.
+            rb->angularVelocity = {};
         }
     } else {
         IsOverturned = false;

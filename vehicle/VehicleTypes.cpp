@@ -1,6 +1,7 @@
 #include "vehicle/VehicleTypes.h"
 
 #include "vehicle/MeshColliderCorrect.h"
+#include "vehicle/MotorcycleSuspensionScaler.h"
 #include "vehicle/Vehicle.h"
 
 namespace lh {
@@ -9,6 +10,7 @@ void registerVehicleTypes() {
     auto& r = TypeRegistry::get();
     r.add<Vehicle>("Vehicle");
     r.add<MeshColliderCorrect>("MeshColliderCorrect");
+    r.add<MotorcycleSuspensionScaler>("MotorcycleSuspensionScaler");
 }
 
 } // namespace lh

@@ -36,6 +36,22 @@ LayerTable LayerTable::fromJson(std::string_view text) {
         t.names_[n] = std::move(name);
     }
     if (t.names_[0] != "Default") throw PhysicsError("layers.0", "layer 0 must be \"Default\"");
+    if (doc.contains("ignore")) {
+        const auto& pairs = doc["ignore"];
+        if (!pairs.is_array()) throw PhysicsError("ignore", "expected a list of layer-name pairs");
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            const auto& p = pairs[i];
+            std::string field = "ignore[" + std::to_string(i) + "]";
+            if (!p.is_array() || p.size() != 2 || !p[0].is_string() || !p[1].is_string())
+                throw PhysicsError(field, "expected a pair of layer names");
+            int a = t.find(p[0].get<std::string>()), b = t.find(p[1].get<std::string>());
+            if (a < 0 || b < 0)
+                throw PhysicsError(field, "unknown layer name \"" +
+                                              printable(p[a < 0 ? 0 : 1].get<std::string>()) +
+                                              "\"");
+            t.collisions_.set(a, b, false);
+        }
+    }
     return t;
 }
 

@@ -149,7 +149,9 @@ physics::LayerTable assetLayers() {
 PhysicsModule::PhysicsModule() : PhysicsModule(assetLayers()) {}
 
 PhysicsModule::PhysicsModule(physics::LayerTable layers) : layers_(std::move(layers)) {
-    world_ = server_.createWorld();
+    physics::WorldDesc d;
+    d.layers = layers_.collisions();
+    world_ = server_.createWorld(d);
     newBodies_.reserve(16);
     moved_.reserve(64);
     overlapIds_.reserve(64);
@@ -280,6 +282,7 @@ void PhysicsModule::renewWorld() {
     worldStale_ = false;
     physics::WorldDesc d;
     d.gravity = gravity_;
+    d.layers = layers_.collisions();
     server_.resetWorld(world_, d);
 }
 
@@ -474,8 +477,10 @@ void PhysicsModule::buildWheel(WheelCollider& w) {
         return;
     }
     try {
-        w.link.id =
-            server_.addWheel(body->link.id, w.describe(poseInBody(o, w.center, body->object())));
+        physics::WheelDesc d = w.describe(poseInBody(o, w.center, body->object()));
+        // A wheel stands on what its body's layer collides with.
+        d.layerMask = layers_.collisions().row(body->object().layer);
+        w.link.id = server_.addWheel(body->link.id, d);
     } catch (const PhysicsError& e) {
         Log::error(where(w) + ": " + e.what());
         w.link.failed = true;
