@@ -94,16 +94,17 @@ TEST_F(VehicleYard, ACarKeepsItsLastTorqueAtZeroThrottleAndBrakesByFrictionOrThe
     struct Case {
         const char* what;
         float vertical;
-        bool space;
+        const char* button; // a named input held, or none
         float carTorque, carBrake, bikeTorque, bikeBrake;
     };
     Vehicle& b = bike();
-    for (Case c : {Case{"released", 0, false, 2000, 200, 0, 60},
-                   Case{"braking", 0, true, 2000, 8000, 0, 2000},
-                   Case{"half reverse", -0.25f, false, -1000, 100, -300, 30}}) {
+    for (Case c : {Case{"released", 0, nullptr, 2000, 200, 0, 60},
+                   Case{"brake button", 0, "Next", 2000, 8000, 0, 2000},
+                   Case{"jump held is full throttle", 0, "Jump", 2000, 0, 600, 0},
+                   Case{"half reverse", -0.25f, nullptr, -1000, 100, -300, 30}}) {
         SCOPED_TRACE(c.what);
         hold("Vertical", c.vertical);
-        key("Space", c.space);
+        if (c.button) hold(c.button, 1);
         runFor(0.1);
         for (const auto& w : car().WheelColliders) {
             EXPECT_FLOAT_EQ(w->motorTorque, c.carTorque);
@@ -113,7 +114,13 @@ TEST_F(VehicleYard, ACarKeepsItsLastTorqueAtZeroThrottleAndBrakesByFrictionOrThe
             EXPECT_FLOAT_EQ(w->motorTorque, c.bikeTorque) << "a motorcycle's torque follows";
             EXPECT_FLOAT_EQ(w->brakeTorque, c.bikeBrake);
         }
+        if (c.button) hold(c.button, 0);
     }
+    // The Space key brakes as well, read from the keyboard itself.
+    key("Space", true);
+    runFor(0.1);
+    for (const auto& w : car().WheelColliders)
+        EXPECT_FLOAT_EQ(w->brakeTorque, car().BreakForce);
     key("Space", false);
 }
 
