@@ -28,6 +28,7 @@ seeds() {
     fuzz_scene) find assets/scenes tests/fixtures -path '*scenes*' -name '*.json' ;;
     fuzz_template) find assets/templates tests/fixtures -path '*templates*' -name '*.json' ;;
     fuzz_script) find tests/scripts -name '*.json' ;;
+    fuzz_animation) find assets/animation tests/fixtures/animation -name '*.json' ;;
     esac
 }
 

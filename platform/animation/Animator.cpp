@@ -449,8 +449,15 @@ void Animator::stepPlaying(const LayerDef& l, Playing& p, float dt) {
     const StateDef& s = l.states[size_t(p.state)];
     float w[kMaxBlendMotions];
     motionWeights(s, w);
+    float d = dt * s.speed / stateLength(s, w);
     p.prevTime = p.time;
-    p.time += dt * s.speed / stateLength(s, w);
+    p.time += std::isfinite(d) ? std::clamp(d, -64.0f, 64.0f) : 0.0f;
+    // Whole passes far behind are dropped, so a clock left running for days stays precise.
+    if (std::fabs(p.time) > 1024) {
+        float drop = std::trunc(p.time) - std::copysign(1024.0f, p.time);
+        p.time -= drop;
+        p.prevTime -= drop;
+    }
     p.seconds += dt;
 }
 
