@@ -227,13 +227,20 @@ TEST_F(HumanoidAnimation, GaitsMoveAtTheirSpeedWithPlantedFeet) {
 
 // What a player does, and the state and events the character then gets from its clips.
 TEST_F(HumanoidAnimation, ActionsPlayTheirStatesAndCallTheCharactersEvents) {
+    EXPECT_EQ(anim->currentState(), "Idle");
+    // Setting off walks; stopping stands and breathes again.
+    anim->setFloat("velocity", 0.5f);
+    run(0.5f);
     EXPECT_EQ(anim->currentState(), "Locomotion");
+    anim->setFloat("velocity", 0.0f);
+    run(0.5f);
+    EXPECT_EQ(anim->currentState(), "Idle");
 
     anim->setTrigger("roll");
     run(0.2f);
     EXPECT_EQ(anim->currentState(), "Roll");
     run(1.2f);
-    EXPECT_EQ(anim->currentState(), "Locomotion");
+    EXPECT_EQ(anim->currentState(), "Idle");
     EXPECT_TRUE(heardInOrder({"roll", "rollout"}));
 
     // A press during a punch chains the next one: jab, cross, uppercut.
@@ -247,7 +254,7 @@ TEST_F(HumanoidAnimation, ActionsPlayTheirStatesAndCallTheCharactersEvents) {
     run(0.4f);
     EXPECT_EQ(anim->currentState(), "PunchUp");
     run(1.0f);
-    EXPECT_EQ(anim->currentState(), "Locomotion");
+    EXPECT_EQ(anim->currentState(), "Idle");
     EXPECT_TRUE(
         heardInOrder({"nomove", "Lpunch", "nomove", "Rpunch", "nomove", "uppunch", "move"}));
 
@@ -262,7 +269,7 @@ TEST_F(HumanoidAnimation, ActionsPlayTheirStatesAndCallTheCharactersEvents) {
     run(0.1f);
     EXPECT_EQ(anim->currentState(), "Land");
     run(0.8f);
-    EXPECT_EQ(anim->currentState(), "Locomotion");
+    EXPECT_EQ(anim->currentState(), "Idle");
     EXPECT_TRUE(heardInOrder({"nomove", "move"}));
 
     // Stepping off a ledge falls without a jump.
@@ -271,7 +278,7 @@ TEST_F(HumanoidAnimation, ActionsPlayTheirStatesAndCallTheCharactersEvents) {
     EXPECT_EQ(anim->currentState(), "Fall");
     anim->setBool("isgrounded", true);
     run(1.0f);
-    EXPECT_EQ(anim->currentState(), "Locomotion");
+    EXPECT_EQ(anim->currentState(), "Idle");
 }
 
 TEST_F(HumanoidAnimation, PosturesFollowTheirFlagsAndDeathWinsOverAll) {
@@ -283,13 +290,13 @@ TEST_F(HumanoidAnimation, PosturesFollowTheirFlagsAndDeathWinsOverAll) {
     const Step steps[] = {
         {"crouched", true, "Crouch"},           {"armed", true, "Crouch"},
         {"crouched", false, "ArmedLocomotion"}, {"crouched", true, "Crouch"},
-        {"crouched", false, "ArmedLocomotion"}, {"armed", false, "Locomotion"},
-        {"driving", true, "Driving"},           {"driving", false, "Locomotion"},
+        {"crouched", false, "ArmedLocomotion"}, {"armed", false, "Idle"},
+        {"driving", true, "Driving"},           {"driving", false, "Idle"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.flag) + (s.on ? " on" : " off"));
         anim->setBool(s.flag, s.on);
-        run(0.5f);
+        run(0.8f); // through a second cross-fade where a posture passes locomotion
         EXPECT_EQ(anim->currentState(), s.state);
     }
     anim->setTrigger("roll");
@@ -311,7 +318,7 @@ TEST_F(HumanoidAnimation, GettingUpEndsStandingAndGivesMovementBack) {
         run(0.1f);
         EXPECT_LT(bone(HumanBone::Hips).y, 0.5f);
         run(3.0f);
-        EXPECT_EQ(anim->currentState(), "Locomotion");
+        EXPECT_EQ(anim->currentState(), "Idle");
         EXPECT_NEAR(bone(HumanBone::Head).y, 1.62f, 0.08f);
         EXPECT_TRUE(heardInOrder({"noik", "ik", "move"}));
     }

@@ -370,6 +370,9 @@ def gait_clip(name, gait, events=()):
 
 CLIPS = [
     Clip("Idle", idle, 4.0, True),
+    # Standing still for the walk blend: as long as a walk cycle, so that setting off blends the
+    # walk's steps at the walk's own pace.
+    Clip("Stand", lambda t: STAND, WALK.period, True),
     gait_clip("Walk", WALK),
     gait_clip("Run", RUN),
     # Turning: "bodyrotation" +1 is a turn to the right, and the body leans into it.

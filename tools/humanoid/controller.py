@@ -21,7 +21,7 @@ PARAMETERS = {
 # Standing, walking and running over the speed factor, leaning into turns over "bodyrotation"
 # (-1: a half turn to the left, +1 to the right).
 LOCOMOTION_MOTIONS = [
-    ["Idle", 0, 0],
+    ["Stand", 0, 0],
     ["Walk", 0, 0.5],
     ["Run", 0, 1.5],
     ["WalkLeanLeft", -1, 0.5],
@@ -45,7 +45,9 @@ UPPER_BODY = ["Spine", "Chest", "UpperChest", "Neck", "Head", "LeftShoulder", "R
               "LeftUpperArm", "RightUpperArm", "LeftLowerArm", "RightLowerArm", "LeftHand",
               "RightHand"]
 
-GROUNDED = ["Locomotion", "Crouch", "ArmedLocomotion"]
+GROUNDED = ["Idle", "Locomotion", "Crouch", "ArmedLocomotion"]
+# Below this speed factor the character stands and breathes.
+STILL = 0.05
 
 
 def t(frm, to, duration=0.15, when=None, exit_time=None):
@@ -66,11 +68,15 @@ def base_transitions():
     for s in GROUNDED + ["Land"]:
         out.append(t(s, "Jump", 0.1, [["jumping", "true"]]))
         out.append(t(s, "Roll", 0.1, [["roll", "trigger"]]))
-    for s in ["Locomotion", "Crouch"]:
+    for s in ["Idle", "Locomotion", "Crouch"]:
         out.append(t(s, "PunchLeft", 0.1, [["punch", "trigger"]]))
     for s in GROUNDED:
         out.append(t(s, "Fall", 0.25, [["isgrounded", "false"], ["jumping", "false"]]))
     out += [
+        t("Idle", "Locomotion", 0.2, [["velocity", ">", STILL]]),
+        t("Locomotion", "Idle", 0.3, [["velocity", "<", STILL]]),
+        t("Idle", "ArmedLocomotion", 0.25, [["armed", "true"]]),
+        t("Idle", "Crouch", 0.25, [["crouched", "true"]]),
         t("Locomotion", "ArmedLocomotion", 0.25, [["armed", "true"]]),
         t("Locomotion", "Crouch", 0.25, [["crouched", "true"]]),
         t("ArmedLocomotion", "Locomotion", 0.25, [["armed", "false"]]),
@@ -99,8 +105,9 @@ def controller():
     base = {
         "name": "Base",
         "weight": 1,
-        "entry": "Locomotion",
+        "entry": "Idle",
         "states": [
+            {"name": "Idle", "clip": "Idle"},
             {"name": "Locomotion",
              "blend2d": {"x": "bodyrotation", "y": "velocity", "motions": LOCOMOTION_MOTIONS}},
             {"name": "Crouch",
