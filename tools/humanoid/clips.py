@@ -66,12 +66,12 @@ RUN = Gait(period=0.70, velocity=(0.0, RUN_SPEED), duty=0.30, lift=0.26, hips_y=
 CROUCH_ARMS = arms(l_up=(-25, 0, -10), l_low=(-45, 0, 0), r_up=(-25, 0, 10), r_low=(-45, 0, 0))
 
 
-def crouch_idle(t, period=3.0):
+def crouch_idle(t, period=0.9):
     w = 2 * math.pi * t / period
     b = math.sin(w)
-    up = merge(spine(16.0 + 1.0 * b, head=(-22.0, 0.0, 0.0)), CROUCH_ARMS)
+    up = merge(spine(16.0 + 0.4 * b, head=(-22.0, 0.0, 0.0)), CROUCH_ARMS)
     feet = {"Left": planted(-0.15, 0.06), "Right": planted(0.15, -0.10)}
-    return Body((0.0, -0.42 + 0.006 * b, -0.07), (24.0, 0.0, 0.0), up, feet)
+    return Body((0.0, -0.42 + 0.002 * b, -0.07), (24.0, 0.0, 0.0), up, feet)
 
 
 CROUCH_WALK = Gait(period=0.9, velocity=(0.0, WALK_SPEED), duty=0.6, lift=0.10, hips_y=-0.34,
@@ -98,11 +98,11 @@ ARMED_RUN = armed_gait(0.74, (0.0, ARMED_RUN_SPEED), 0.36, 0.2, hips_y=-0.07, bo
                        spread=0.08, stance_z=-0.08)
 
 
-def armed_idle(t, period=3.0):
+def armed_idle(t, period=1.04):
     b = math.sin(2 * math.pi * t / period)
-    up = armed_upper(3.0 + 0.8 * b)
+    up = armed_upper(3.0 + 0.4 * b)
     feet = {"Left": planted(-0.12, 0.10), "Right": planted(0.13, -0.10)}
-    return Body((0.0, -0.03 + 0.003 * b, 0.0), (0.0, 8.0, 0.0), up, feet)
+    return Body((0.0, -0.03 + 0.0015 * b, 0.0), (0.0, 8.0, 0.0), up, feet)
 
 
 # --- airborne ---
@@ -380,7 +380,9 @@ CLIPS = [
     gait_clip("WalkLeanRight", leaning(WALK, -10.0)),
     gait_clip("RunLeanLeft", leaning(RUN, 16.0)),
     gait_clip("RunLeanRight", leaning(RUN, -16.0)),
-    Clip("CrouchIdle", crouch_idle, 3.0, True),
+    # The still poses inside the crouch and armed blends last one step cycle of their walks, so
+    # setting off blends the steps at their own pace.
+    Clip("CrouchIdle", crouch_idle, CROUCH_WALK.period, True),
     gait_clip("CrouchWalk", CROUCH_WALK),
     Clip("Jump", above_ground(JUMP), 0.5, False),
     Clip("Fall", fall, 1.0, True),
@@ -401,7 +403,7 @@ CLIPS = [
          events=[(0.01, "noik"), (2.2, "ik"), (2.3, "move")]),
     Clip("GetUpFromBelly", above_ground(GET_UP_FROM_BELLY, (0.0, 0.5)), 2.4, False,
          events=[(0.01, "noik"), (2.2, "ik"), (2.3, "move")]),
-    Clip("ArmedIdle", armed_idle, 3.0, True),
+    Clip("ArmedIdle", armed_idle, ARMED_WALK.period, True),
     gait_clip("ArmedWalk", ARMED_WALK),
     gait_clip("ArmedWalkBack", ARMED_WALK_BACK),
     gait_clip("ArmedWalkLeft", ARMED_WALK_LEFT),
