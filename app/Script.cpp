@@ -29,8 +29,37 @@ const std::pair<const char*, Action::Kind> kKinds[] = {
     {"activate", Action::Kind::Activate}, {"deactivate", Action::Kind::Deactivate},
     {"set", Action::Kind::Set},           {"dump", Action::Kind::Dump},
     {"drag", Action::Kind::Drag},         {"touch", Action::Kind::Touch},
-    {"mouse", Action::Kind::Mouse},
+    {"mouse", Action::Kind::Mouse},       {"pad", Action::Kind::Pad},
 };
+
+constexpr std::string_view kPadButtons[] = {"a",
+                                            "b",
+                                            "x",
+                                            "y",
+                                            "back",
+                                            "guide",
+                                            "start",
+                                            "leftstick",
+                                            "rightstick",
+                                            "leftshoulder",
+                                            "rightshoulder",
+                                            "dpup",
+                                            "dpdown",
+                                            "dpleft",
+                                            "dpright",
+                                            "misc1",
+                                            "paddle1",
+                                            "paddle2",
+                                            "paddle3",
+                                            "paddle4",
+                                            "touchpad"};
+constexpr std::string_view kPadAxes[] = {"leftx",  "lefty",       "rightx",
+                                         "righty", "lefttrigger", "righttrigger"};
+
+PadPlayer& padPlayer() {
+    static PadPlayer p;
+    return p;
+}
 
 const char* kindWord(Action::Kind k) {
     for (auto& [word, kind] : kKinds)
@@ -44,6 +73,7 @@ bool allowedKey(Action::Kind k, const std::string& key) {
     case Action::Kind::Call:
         return key == "arg";
     case Action::Kind::Hold:
+    case Action::Kind::Pad:
         return key == "value";
     case Action::Kind::Move:
         return key == "to" || key == "position";
@@ -138,6 +168,22 @@ int finger(const json& a, const std::string& where) {
 
 } // namespace
 
+bool isPadButtonName(std::string_view name) {
+    for (auto n : kPadButtons)
+        if (n == name) return true;
+    return false;
+}
+
+bool isPadAxisName(std::string_view name) {
+    for (auto n : kPadAxes)
+        if (n == name) return true;
+    return false;
+}
+
+void setPadPlayer(PadPlayer player) {
+    padPlayer() = std::move(player);
+}
+
 std::string Action::label() const {
     return "action " + std::to_string(index) + " (" + kindWord(kind) + ")";
 }
@@ -227,6 +273,18 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
             if (a.contains("value")) {
                 if (!a["value"].is_number()) throw ScriptError(where + ": value must be a number");
                 act.value = a["value"].get<float>(); // in float range: checked above
+            }
+            break;
+        case Action::Kind::Pad:
+            if (!isPadButtonName(act.target) && !isPadAxisName(act.target))
+                throw ScriptError(where + ": " + inQuotes(act.target) +
+                                  " is no gamepad button or axis (\"a\", \"dpup\", \"leftx\", "
+                                  "\"righttrigger\", ...)");
+            if (a.contains("value")) {
+                if (!a["value"].is_number() || a["value"].get<double>() < -1 ||
+                    a["value"].get<double>() > 1)
+                    throw ScriptError(where + ": value must be a number from -1 to 1");
+                act.value = a["value"].get<float>();
             }
             break;
         case Action::Kind::Move:
@@ -403,6 +461,14 @@ void runAction(Engine& e, const Action& a, Snapshots& snapshots, std::string (*s
     case Action::Kind::Touch:
     case Action::Kind::Mouse:
         gestures.start(e, a);
+        break;
+    case Action::Kind::Pad:
+        if (padPlayer())
+            padPlayer()(a.target, a.value);
+        else if (isPadAxisName(a.target))
+            Input::current().setPadAxis(a.target, a.value);
+        else
+            Input::current().setPadButton(a.target, a.value != 0);
         break;
     }
 }

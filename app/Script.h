@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math/Vec3.h"
@@ -46,7 +48,8 @@ struct Action {
         Dump,
         Drag,
         Touch,
-        Mouse
+        Mouse,
+        Pad
     };
     size_t index = 0; // position in the file, for messages
     double at = 0;    // unscaled seconds since start
@@ -55,7 +58,7 @@ struct Action {
     std::string to;     // move: destination object path
     bool hasPosition = false;
     Vec3 position;   // move: world position; rotate: world Euler angles in degrees
-    float value = 1; // hold
+    float value = 1; // hold; pad: 1 pressed, 0 let go, or the axis's position
     // drag: from and to, touch: the point, as offsets from the widget's centre in its canvas's
     // reference pixels (y down); mouse: the motion in screen pixels.
     Vec3 from, point;
@@ -77,6 +80,15 @@ std::vector<Action> parseScript(const nlohmann::json& j, const std::string& file
 
 // Snapshots by name, each kept as compact JSON text: a parsed tree takes several times the memory.
 using Snapshots = std::map<std::string, std::string>;
+
+// A gamepad's buttons and axes by SDL's controller names ("a", "dpup", "leftx", "righttrigger").
+bool isPadButtonName(std::string_view name);
+bool isPadAxisName(std::string_view name);
+
+// Where a script's gamepad actions go: the window plays them on a virtual controller, so they
+// come back through its device backend; without a player they go to Input's pad writers.
+using PadPlayer = std::function<void(const std::string& control, float value)>;
+void setPadPlayer(PadPlayer player);
 
 class ScriptGestures;
 

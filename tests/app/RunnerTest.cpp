@@ -123,6 +123,10 @@ TEST_F(RunnerTest, BadScriptsExitTwoWithOneLineNamingTheAction) {
         {R"([{"at": 0, "rotate": "Crate", "to": "Spot"}])", "\"to\" (Euler degrees) must be"},
         {R"([{"at": 0, "activate": "Canvas/Nowhere"}])", "action 0 (activate): no object"},
         {R"([{"at": 0, "deactivate": "Crate", "to": "Spot"}])", "unknown key \"to\""},
+        // Gamepad actions name SDL's controls.
+        {R"([{"at": 0, "pad": "jump"}])", "action 0 (pad): \"jump\" is no gamepad button or axis"},
+        {R"([{"at": 0, "pad": "leftx", "value": 2}])", "value must be a number from -1 to 1"},
+        {R"([{"at": 0, "pad": "a", "value": "on"}])", "value must be a number"},
         // Numbers no double, float or int holds.
         {R"([{"at": 1e400, "dump": "x"}])", "number overflow parsing '1e400'"},
         {R"([{"at": 0, "hold": "Vertical", "value": 1e300}])", "number 1e+300 is out of range"},
