@@ -273,9 +273,9 @@ def sit_driving(t, period=2.0):
     """Seated with the pelvis on the character's origin: a vehicle's seat marker is where the
     driver sits, and the feet reach down and forward to the pedals."""
     b = math.sin(2 * math.pi * t / period)
-    up = merge(spine(4.0 + 0.6 * b, head=(4.0, 0, 0)),
+    up = merge(spine(12.0 + 0.6 * b, head=(-6.0, 0, 0)),
                arms(l_up=(-55, 0, -10), l_low=(-35, 0, 0), r_up=(-55, 0, 10), r_low=(-35, 0, 0)))
-    return Body((0.0, SEAT_HIPS - rig.OFFSET["Hips"][1], 0.0), (-10.0, 0.0, 0.0), up,
+    return Body((0.0, SEAT_HIPS - rig.OFFSET["Hips"][1], 0.0), (-4.0, 0.0, 0.0), up,
                 legs=SIT_LEGS)
 
 
