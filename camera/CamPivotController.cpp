@@ -5,6 +5,7 @@
 #include "input_hud/GameManagerAndUI.h"
 #include "input_hud/Touchfield.h"
 #include "input_hud/TovInput.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/DebugDraw.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
@@ -88,6 +89,8 @@ void CamPivotController::start() {
     if (!PlayerTarget) PlayerTarget = engine().findObjectOfType<ThirdPersonController>();
     if (ThirdPersonController* pl = PlayerTarget.get()) {
         rotY = pl->object().eulerAngles().y;
+        if (const Animator* anim = pl->object().getComponent<Animator>())
+            SpineTarget = anim->getBoneTransform(HumanBone::Spine);
     }
     if (IsMobile) {
         if (SceneObject* o = findActiveObjectNamed("Touch"))

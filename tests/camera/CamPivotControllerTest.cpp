@@ -1,9 +1,12 @@
 #include "camera/CamPivotController.h"
 #include "character/ThirdPersonController.h"
+#include "input_hud/GameManagerAndUI.h"
+#include "input_hud/Touchfield.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/services/App.h"
 #include "tests/support/SceneFixture.h"
 
 namespace lh::test {
@@ -56,6 +59,26 @@ TEST_F(Pivot, FirstFrameYawPutsTheCameraBehindTheCharacter) {
         EXPECT_LT(distance(Vec3{cam.x, 0, cam.z}, Vec3{back.x, 0, back.z}), 0.7f)
             << "within the sideways offset of a point behind the character";
         EXPECT_GT(dot(camera().forward(), obj("Player").forward()), 0.99f);
+    }
+}
+
+TEST_F(Pivot, FirstFrameFindsTheCharacterItsSpineAndTheTouchAreasOnlyOnMobile) {
+    for (bool mobile : {false, true}) {
+        SCOPED_TRACE(mobile ? "mobile" : "desktop");
+        loadFile(LONGHAUL_FIXTURES_DIR "/camera/Rigged.json");
+        comp<GameManagerAndUI>("Hud").IsMobile = mobile;
+        tick();
+        EXPECT_EQ(pivot().PlayerTarget.get(), &player());
+        EXPECT_EQ(pivot().SpineTarget.get(), &obj("Player/Hips/Spine"));
+        EXPECT_FLOAT_EQ(pivot().rotY, 75);
+        EXPECT_EQ(pivot().IsMobile, mobile);
+        EXPECT_EQ(bool(pivot().touchfield), mobile);
+        EXPECT_EQ(bool(pivot().touch_shootbutton), mobile);
+        if (mobile) {
+            EXPECT_EQ(&pivot().touchfield->object(), &obj("Hud/MobileUI/Touch"));
+        }
+        EXPECT_EQ(App::current().cursorLocked, !mobile);
+        EXPECT_EQ(engine->time.targetFrameRate, 60);
     }
 }
 

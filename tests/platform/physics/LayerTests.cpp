@@ -47,7 +47,12 @@ TEST(PhysicsLayers, MalformedTablesAreRejected) {
                    Case{R"({"layers": {"0": "Default", "x": "Far"}})", "layers.x"},
                    Case{R"({"layers": {"0": "Default", "3": "Default"}})", "layers.3"},
                    Case{R"({"layers": {"0": "Default", "3": ""}})", "layers.3"},
-                   Case{R"({"layers": {"1": "Water"}})", "layers.0"}}) {
+                   Case{R"({"layers": {"1": "Water"}})", "layers.0"},
+                   Case{R"({"layers": {"0": "Default"}, "ignore": {}})", "ignore"},
+                   Case{R"({"layers": {"0": "Default"}, "ignore": [["Default"]]})", "ignore[0]"},
+                   Case{R"({"layers": {"0": "Default", "4": "Water"},
+                            "ignore": [["Water", "Default"], ["Water", "Lava"]]})",
+                        "ignore[1]"}}) {
         try {
             LayerTable::fromJson(c.json);
             ADD_FAILURE() << "accepted " << c.json;
@@ -55,6 +60,20 @@ TEST(PhysicsLayers, MalformedTablesAreRejected) {
             EXPECT_EQ(e.field(), c.field) << c.json;
         }
     }
+}
+
+TEST(PhysicsLayers, IgnoredPairsNeverCollideBothWays) {
+    LayerTable t = LayerTable::fromJson(R"({"layers": {"0": "Default", "4": "Water",
+                                                       "8": "Terrain"},
+                                           "ignore": [["Water", "Terrain"]]})");
+    EXPECT_FALSE(t.collisions().collides(4, 8));
+    EXPECT_FALSE(t.collisions().collides(8, 4));
+    EXPECT_TRUE(t.collisions().collides(4, 4));
+    EXPECT_TRUE(t.collisions().collides(0, 8));
+    LayerTable shipped = LayerTable::loadDefault();
+    EXPECT_FALSE(shipped.collisions().collides(shipped.layer("Vehicle Mesh Collider"),
+                                               shipped.layer("Vehicle")))
+        << "a vehicle never collides with its own mesh copy";
 }
 
 TEST(PhysicsLayers, MatrixDecidesWhetherLayersCollide) {
