@@ -62,6 +62,15 @@ TEST_F(AnimatorEvents, BothStatesOfACrossFadeFire) {
     EXPECT_EQ(events(), (Events{"step:1", "step:0", "step:2"}));
 }
 
+TEST_F(AnimatorEvents, AnEventReachesTheEnabledComponentsOfTheAnimatorsObjectOnly) {
+    boot(R"([{"name": "Rig", "components": [{"type": "Animator", "controller": "Test"},
+                                            {"type": "EventListener"}, {"type": "EventListener"},
+                                            {"type": "EventListener", "enabled": false}],
+              "children": [{"name": "Child", "components": [{"type": "EventListener"}]}]}])");
+    run(0.55f);
+    EXPECT_EQ(events(), (Events{"step:0", "step:0"}));
+}
+
 // An event that plays another state stops the marks of the one it left.
 TEST_F(AnimatorEvents, AnEventThatChangesTheStateEndsTheOldStatesMarks) {
     class Switcher : public Component {
