@@ -1,10 +1,20 @@
 #include "character/ThirdPersonController.h"
 
+#include <cmath>
+
+#include "camera/CamPivotController.h"
+#include "input_hud/GameManagerAndUI.h"
+#include "input_hud/TovInput.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "vehicle/Vehicle.h"
 
 namespace lh {
 
@@ -25,11 +35,15 @@ void ThirdPersonController::HitRecord::reflect(RecordBuilder<HitRecord>& b) {
 
 void ThirdPersonController::reflect(TypeBuilder<ThirdPersonController>& b) {
     using T = ThirdPersonController;
-    b.field<&T::anim>()
+    b.field<&T::Game>()
+        .state()
+        .field<&T::anim>()
         .state()
         .field<&T::rb>()
         .state()
         .field<&T::MyCamera>()
+        .state()
+        .field<&T::MyPivotCamera>()
         .state()
         .field<&T::Speed>()
         .unit("m/s")
@@ -99,6 +113,8 @@ void ThirdPersonController::reflect(TypeBuilder<ThirdPersonController>& b) {
         .field<&T::WeightIK>()
         .state()
         .field<&T::WeaponLayer>()
+        .state()
+        .field<&T::VehicleInArea>()
         .state()
         .field<&T::Health>()
         .field<&T::IsDead>()
@@ -178,21 +194,282 @@ void ThirdPersonController::reflect(TypeBuilder<ThirdPersonController>& b) {
 
 namespace lh {
 
-void ThirdPersonController::start() {}
-void ThirdPersonController::update() {}
-void ThirdPersonController::fixedUpdate() {}
-void ThirdPersonController::onTriggerEnter(Collider&) {}
+namespace {
+
+using Axis = TovInput::Axis;
+using Buttons = TovInput::Buttons;
+
+float frameTime() {
+    return engine().time.deltaTime();
+}
+
+// A reference whose target type is only forward-declared here is tested by its handle.
+template <class T> bool exists(const Ref<T>& r) {
+    return HandleTable::get().resolve(r.handle()) != nullptr;
+}
+
+} // namespace
+
+void ThirdPersonController::start() {
+    Game = engine().findObjectOfType<GameManagerAndUI>();
+    overlaps_.reserve(16); // the ground box allocates nothing per frame
+    anim = getComponent<Animator>();
+    rb = getComponent<Rigidbody>();
+    AudioS = getComponent<AudioSource>();
+    WeaponID = -1;
+    WeaponLayer.bits =
+        Physics::mask({"Default", "Terrain", "Vehicle Mesh Collider", "Walls", "Weapon"});
+    WeaponInUse = {};
+    MyCamera = Camera::current();
+    MyPivotCamera = engine().findObjectOfType<CamPivotController>();
+    if (!HumanoidSpine && anim) {
+        SceneObject* bone = anim->getBoneTransform(HumanBone::UpperChest);
+        HumanoidSpine = bone ? bone : anim->getBoneTransform(HumanBone::Chest);
+    }
+    SceneObject& me = object();
+    auto helper = [&](const char* name) -> SceneObject* {
+        SceneObject& o = engine().createObject(name, &me);
+        o.hidden = true;
+        o.setPosition(me.position());
+        return &o;
+    };
+    DirectionTransform = helper("Direction Transform");
+    IKPositionLeftHand = helper("Left Hand IK Target");
+    IKPositionRightHand = helper("Right Hand IK Target");
+    DirectionTransform->setRotation(me.rotation());
+}
+
+void ThirdPersonController::update() {
+    if (IsDead) {
+        deathPose();
+        return;
+    }
+    if (!DisableAllMove) {
+        Inputs();
+        Rotate();
+        FootstepsTimer();
+        WeaponControl();
+        DriveControl();
+        PickUpWeapons();
+        WeaponIKControl();
+        FootPlacementIKController();
+    }
+    if (DisableAllMove) {
+        anim->setLayerWeight(1, 0);
+        WeightIK = 0;
+    }
+}
+
+void ThirdPersonController::fixedUpdate() {
+    if (IsDead) return;
+    Movement();
+    StepCorrect();
+}
+
+void ThirdPersonController::deathPose() {
+    Health = 0;
+    CanMove = IsArmed = IsRolling = IsDriving = WallInFront = InverseKinematics = false;
+    IsRunning = IsCrouched = IsJumping = IsGrounded = false;
+    anim->setLayerWeight(1, 0);
+    SceneObject& me = object();
+    Quat r = me.rotation();
+    me.setRotation(Quat(0, r.y, 0, r.w).normalized());
+    if (Collider* c = getComponent<Collider>()) c->isTrigger = false;
+    rb->useGravity = true;
+    rb->setVelocity(me.up() * rb->velocity.y);
+}
+
+void ThirdPersonController::Inputs() {
+    const float dt = frameTime();
+    if (Health <= 0 && !IsDead) {
+        anim->setTrigger("die");
+        if (SlowmotionWhenDie && MyPivotCamera) MyPivotCamera->DoSlowMotion(0.1f, 4);
+        IsDead = true;
+    }
+    HorizontalX = clamp(TovInput::GetAxis(Axis::MoveHorizontal), -1, 1);
+    VerticalY = clamp(TovInput::GetAxis(Axis::MoveVertical), -1, 1);
+    Quat cam = MyCamera ? MyCamera->object().rotation() : Quat::identity();
+    DesiredCameraRotation = Quat(0, cam.y, 0, cam.w);
+
+    if (IsGrounded && !IsRunning && !IsDriving) {
+        if (TovInput::GetButtonDown(Buttons::CrouchButton)) IsCrouched = !IsCrouched;
+        if (TovInput::GetButton(Buttons::CrouchButton)) IsCrouched = true;
+        if (TovInput::GetButtonUp(Buttons::CrouchButton)) IsCrouched = false;
+    }
+    anim->setBool("crouched", IsCrouched);
+
+    if (!IsDriving) GroundCheck();
+    anim->setBool("isgrounded", IsGrounded);
+    anim->setBool("jumping", IsJumping);
+
+    WallCheck();
+
+    if (TovInput::GetButtonDown(Buttons::JumpButton) && IsGrounded && !IsJumping && !IsRolling &&
+        !IsDriving) {
+        rb->addForce(object().up() * (200 * JumpForce), ForceMode::Impulse);
+        IsGrounded = false;
+        IsCrouched = false;
+        IsJumping = true;
+        invoke("_disablejump", 0.5f);
+    }
+
+    if (TovInput::GetButtonDown(Buttons::RollButton) && IsGrounded && !IsRolling) {
+        anim->setTrigger("roll");
+        invoke("_disableroll", 1);
+    }
+
+    bool run = TovInput::GetButton(Buttons::RunButton);
+    if (run) {
+        IsRunning = true;
+        IsCrouched = false;
+    } else {
+        IsRunning = false;
+    }
+    anim->setBool("running", run);
+    (void)dt;
+}
+
+// The camera's yaw as a rotation.
+static Quat yawOnly(Quat q) {
+    Quat n = q.normalized();
+    return (std::fabs(n.y) + std::fabs(n.w) > 0) ? n : Quat::identity();
+}
+
+void ThirdPersonController::Rotate() {
+    if (IsDriving || IsAttacking) return;
+    const float dt = frameTime();
+    SceneObject& me = object();
+    SceneObject& dir = *DirectionTransform;
+    const Quat camYaw = yawOnly(DesiredCameraRotation);
+
+    DesiredDirection = {HorizontalX, 0, VerticalY};
+    const Vec3 e = me.eulerAngles();
+    float yaw = e.y;
+    if (IsMoving) {
+        if (std::fabs(HorizontalX) > 0.01f || std::fabs(VerticalY) > 0.01f) {
+            dir.setRotation(
+                (Quat::lookRotation(DesiredDirection, Vec3::up()) * camYaw).normalized());
+            dir.setRotation(
+                (Quat::fromToRotation(dir.up(), me.up()) * dir.rotation()).normalized());
+        }
+        dir.setPosition(me.position());
+        yaw = angleLerp(yaw, dir.eulerAngles().y, RotationSpeed * dt);
+    }
+
+    const Vec3 cf = me.forward(), df = dir.forward();
+    const float a = angleBetween(cf, df);
+    const float s = dot(cross(cf, df), me.up()) >= 0 ? 1.0f : -1.0f;
+    if (IsMoving && BodyInclination && CanMove && !WallInFront) {
+        if (IsGrounded) {
+            BodyRotation = angleLerp(BodyRotation, s * a / 180, 2.5f * dt);
+            if (a < 10) {
+                BodyRotation = angleLerp(BodyRotation, 0, 2 * dt);
+                me.setRotation(lerp(me.rotation(), dir.rotation(), 3 * dt));
+            }
+        } else {
+            BodyRotation = lerp(BodyRotation, 0, 8 * dt);
+        }
+    } else {
+        BodyRotation = lerp(BodyRotation, 0, 8 * dt);
+    }
+    anim->setFloat("bodyrotation", BodyRotation);
+
+    if (IsArmed && exists(WeaponInUse)) {
+        if (!IsRolling) me.setRotation(slerp(me.rotation(), camYaw, 15 * dt));
+    } else if (!(RootMotionRotation && RootMotion)) {
+        me.setEulerAngles({e.x, yaw, e.z});
+    }
+
+    anim->setLayerWeight(1, IsArmedWeight);
+    anim->setBool("armed", IsArmed);
+
+    if (IsRolling) {
+        InverseKinematics = false;
+        CanMove = false;
+        IsArmedWeight = lerp(IsArmedWeight, 0, 5 * dt);
+        if (!isUnset(DesiredDirection))
+            me.setRotation(slerp(
+                me.rotation(),
+                (Quat::lookRotation(DesiredDirection, Vec3::up()) * camYaw).normalized(), 8 * dt));
+    }
+}
+
+void ThirdPersonController::Movement() {
+    const float dt = frameTime();
+    SceneObject& me = object();
+    SlopeSlide();
+    if (RootMotion) anim->applyRootMotion = IsGrounded && !IsJumping && !IsRolling;
+
+    if (std::fabs(VerticalY) > 0.01f || std::fabs(HorizontalX) > 0.01f)
+        IsMoving = true;
+    else if (VerticalY == 0 && HorizontalX == 0)
+        IsMoving = false;
+
+    const float ga = GroundAngle;
+    if (IsArmed) {
+        if (exists(WeaponInUse) && !IsDriving && !IsRolling) {
+            IsArmedWeight = lerp(IsArmedWeight, 1, 5 * dt);
+            const float k = mobile() ? 8.0f : 4.0f;
+            anim->setFloat("vertical", lerp(anim->getFloat("vertical"),
+                                            VelocityMultiplier * 3 * VerticalY, k * dt));
+            anim->setFloat("horizontal", lerp(anim->getFloat("horizontal"),
+                                              VelocityMultiplier * 3 * HorizontalX, k * dt));
+            if (CanMove && IsGrounded)
+                driveVelocity(DirectionTransform->forward() * (VelocityMultiplier * Speed));
+            if (IsRunning && !WallInFront && IsGrounded && IsMoving)
+                VelocityMultiplier = lerp(VelocityMultiplier, 1 - ga / 90, (ga / 40 + 2) * dt);
+            if (!IsRunning && !WallInFront && IsGrounded && IsMoving)
+                VelocityMultiplier = lerp(VelocityMultiplier, 0.5f - ga / 400, 5 * dt);
+            if (!IsMoving) VelocityMultiplier = lerp(VelocityMultiplier, 0, 5 * dt);
+        }
+    } else if (!IsDriving) {
+        IsArmedWeight = lerp(IsArmedWeight, 0, 5 * dt);
+        anim->setFloat("velocity", VelocityMultiplier);
+        if (IsGrounded && CanMove && !IsAttacking && !RootMotion) {
+            SceneObject& d = CurvedMovement ? me : *DirectionTransform;
+            driveVelocity(d.forward() * (VelocityMultiplier * Speed));
+        }
+        if (!IsMoving || IsAttacking) {
+            VelocityMultiplier = lerp(VelocityMultiplier, 0, 5 * dt);
+            IsRunning = false;
+        } else if (IsRunning && !WallInFront) {
+            VelocityMultiplier = lerp(VelocityMultiplier, 1.5f - ga / 40, (ga / 40 + 2) * dt);
+        } else if (!WallInFront) {
+            VelocityMultiplier = lerp(VelocityMultiplier, 0.5f - ga / 400, 5 * dt);
+        }
+    }
+
+    anim->setLayerWeight(1, IsArmedWeight);
+    anim->setBool("armed", IsArmed);
+
+    if (IsRolling && !WallInFront) {
+        me.setPosition(me.position() + me.forward() * (4 * engine().time.fixedDeltaTime));
+        VelocityMultiplier = 0;
+    }
+    if (IsGrounded) {
+        CanMove = true;
+    } else {
+        me.setPosition(me.position() - me.up() * dt);
+        if (IsMoving)
+            rb->setVelocity(rb->velocity +
+                            DirectionTransform->forward() * (AirInfluenceControll / 10 * dt));
+    }
+}
+
+void ThirdPersonController::onTriggerEnter(Collider& other) {
+    hazardZone(other.object());
+}
 void ThirdPersonController::onTriggerExit(Collider&) {}
-void ThirdPersonController::onCollisionEnter(const Collision&) {}
-void ThirdPersonController::Inputs() {}
-void ThirdPersonController::Rotate() {}
-void ThirdPersonController::Movement() {}
-void ThirdPersonController::GroundCheck() {}
-void ThirdPersonController::WallCheck() {}
-void ThirdPersonController::SlopeSlide() {}
-void ThirdPersonController::StepCorrect() {}
-void ThirdPersonController::hazardZone(SceneObject&) {}
-void ThirdPersonController::deathPose() {}
+void ThirdPersonController::onCollisionEnter(const Collision& c) {
+    hazardZone(c.object());
+}
+
+void ThirdPersonController::hazardZone(SceneObject& other) {
+    if (other.compareTag("DeadZone")) {
+        Health = 0;
+        Log::info("Killed by Dead Zone");
+    }
+}
 
 void ThirdPersonController::DisableLocomotion() {
     HorizontalX = 0;
@@ -256,4 +533,11 @@ void ThirdPersonController::uppunch() {}
 void ThirdPersonController::Rpunch() {}
 void ThirdPersonController::Lpunch() {}
 
+} // namespace lh
+
+namespace lh {
+bool ThirdPersonController::mobile() const {
+    const GameManagerAndUI* g = Game.get();
+    return g && g->IsMobile;
+}
 } // namespace lh

@@ -192,6 +192,12 @@ class ThirdPersonController : public Component {
   private:
     void hazardZone(SceneObject& other);
     void deathPose();
+    // Sets the velocity to `planar` plus the current vertical speed; on walkable ground the
+    // vertical part follows the ground instead and gravity's pull along it is cancelled.
+    void driveVelocity(Vec3 planar);
+    bool mobile() const;
+    bool onWalkableGround_ = false; // the slope ray found walkable ground at the feet
+    Vec3 groundNormal_;
     std::vector<Collider*> overlaps_; // reused by the ground box
 };
 

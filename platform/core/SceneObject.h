@@ -25,6 +25,9 @@ class SceneObject {
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
+    // Helper objects a component makes for itself: left out of dumps and scene listings (with
+    // their subtree) and never written to a scene file.
+    bool hidden = false;
 
     // Transform, relative to the parent. A change counts up the transform version (only when the
     // value differs) and clears the cached world transform of the object and its subtree.

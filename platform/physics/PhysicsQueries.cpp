@@ -276,9 +276,11 @@ size_t PhysicsServer::overlapBox(WorldId id, Vec3 center, Vec3 halfExtents, Quat
         throw PhysicsError("halfExtents", "must be > 0");
     const WorldRec& w = impl_->world(id);
     out.clear();
-    std::unique_ptr<btBoxShape> box = makeBox(halfExtents);
+    // On the stack: the ground check of a character runs this every frame.
+    btBoxShape box(toBt(halfExtents));
+    fitBoxMargin(box, halfExtents);
     btCollisionObject probe;
-    probe.setCollisionShape(box.get());
+    probe.setCollisionShape(&box);
     probe.setWorldTransform(toBt(Pose{center, rotation.normalized()}));
     OverlapCb cb(f, &probe, out);
     w.dyn->contactTest(&probe, cb);

@@ -66,11 +66,15 @@ void wake(BodyRec& b) {
 }
 } // namespace
 
-std::unique_ptr<btBoxShape> makeBox(Vec3 half) {
-    auto box = std::make_unique<btBoxShape>(toBt(half));
+void fitBoxMargin(btBoxShape& box, Vec3 half) {
     // Bullet's margin lies inside the box; it must not exceed a thin box's half size.
     float minHalf = std::min({half.x, half.y, half.z});
-    if (minHalf < 2 * box->getMargin()) box->setMargin(minHalf * 0.5f);
+    if (minHalf < 2 * box.getMargin()) box.setMargin(minHalf * 0.5f);
+}
+
+std::unique_ptr<btBoxShape> makeBox(Vec3 half) {
+    auto box = std::make_unique<btBoxShape>(toBt(half));
+    fitBoxMargin(*box, half);
     return box;
 }
 

@@ -24,8 +24,22 @@ std::string nonNegative(const char* field, float v) {
 
 } // namespace
 
+void Rigidbody::setVelocity(Vec3 v) {
+    velocity = v;
+}
+
+void Rigidbody::setAngularVelocity(Vec3 w) {
+    angularVelocity = w;
+}
+
 void Rigidbody::addForce(Vec3 force, ForceMode mode) {
-    if (PhysicsModule* m = inWorld(*this)) m->server().addForce(link.id, force, mode);
+    PhysicsModule* m = inWorld(*this);
+    if (!m) return;
+    m->server().addForce(link.id, force, mode);
+    // An impulse changes the velocity at once: show it, so a velocity written after it in the
+    // same step builds on it instead of undoing it.
+    if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange)
+        velocity = link.velocity = m->server().linearVelocity(link.id);
 }
 
 void Rigidbody::addTorque(Vec3 torque, ForceMode mode) {

@@ -16,6 +16,7 @@ json vec(Vec3 v) {
 }
 
 void dumpTree(const SceneObject& o, json& out) {
+    if (o.hidden) return;
     out.push_back(dumpObject(o));
     for (SceneObject* c : o.children())
         dumpTree(*c, out);

@@ -281,6 +281,7 @@ void markAwake(BodyRec& b);
 
 // A box whose collision margin fits inside it, however thin.
 std::unique_ptr<btBoxShape> makeBox(Vec3 halfExtents);
+void fitBoxMargin(btBoxShape& box, Vec3 halfExtents);
 
 // Maps a contact's (object, child index) to the collider it touched.
 ColliderRec* colliderOf(const btCollisionObject* obj, int index);
