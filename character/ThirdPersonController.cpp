@@ -239,7 +239,14 @@ void ThirdPersonController::start() {
     DirectionTransform->setRotation(me.rotation());
 }
 
+// Without its animator and body the character is a stand-in that other parts move (a camera's
+// or a vehicle's test target): it keeps its fields and does nothing.
+bool ThirdPersonController::embodied() const {
+    return anim && rb;
+}
+
 void ThirdPersonController::update() {
+    if (!embodied()) return;
     if (IsDead) {
         deathPose();
         return;
@@ -261,7 +268,7 @@ void ThirdPersonController::update() {
 }
 
 void ThirdPersonController::fixedUpdate() {
-    if (IsDead) return;
+    if (IsDead || !embodied()) return;
     Movement();
     StepCorrect();
 }

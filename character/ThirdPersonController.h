@@ -196,6 +196,7 @@ class ThirdPersonController : public Component {
     // vertical part follows the ground instead and gravity's pull along it is cancelled.
     void driveVelocity(Vec3 planar);
     bool mobile() const;
+    bool embodied() const;
     bool onWalkableGround_ = false; // the slope ray found walkable ground at the feet
     Vec3 groundNormal_;
     std::vector<Collider*> overlaps_; // reused by the ground box
