@@ -362,6 +362,9 @@ void ThirdPersonController::Rotate() {
         dir.setPosition(me.position());
         yaw = angleLerp(yaw, dir.eulerAngles().y, RotationSpeed * dt);
     }
+    // The direction is a child of the body; turning the body must not turn the direction it
+    // turns towards, or a stick inside its dead band would spin the body for ever.
+    const Quat dirWorld = dir.rotation();
 
     const Vec3 cf = me.forward(), df = dir.forward();
     const float a = angleBetween(cf, df);
@@ -399,6 +402,7 @@ void ThirdPersonController::Rotate() {
                 me.rotation(),
                 (Quat::lookRotation(DesiredDirection, Vec3::up()) * camYaw).normalized(), 8 * dt));
     }
+    dir.setRotation(dirWorld);
 }
 
 void ThirdPersonController::Movement() {

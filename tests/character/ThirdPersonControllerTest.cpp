@@ -2,6 +2,7 @@
 
 #include "camera/CamPivotController.h"
 #include "character/CharacterScene.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/scene/StateDump.h"
 
@@ -275,12 +276,20 @@ TEST_F(ThirdPersonControllerTest, SlowMotionStartsAtTheDeathFrame) {
     EXPECT_NEAR(engine->time.fixedDeltaTime, 0.002f, 0.0005f);
 }
 
-TEST_F(ThirdPersonControllerTest, WithoutSlowMotionDeathKeepsTime) {
+// The "die" trigger fires once: the death state starts once and its clock is never reset.
+TEST_F(ThirdPersonControllerTest, WithoutSlowMotionDeathKeepsTimeAndDiesOnce) {
     tick(5);
     place({-4, 0, -8});
-    runFor(0.5);
+    for (int i = 0; i < 30 && !tpc().IsDead; ++i)
+        tick();
     ASSERT_TRUE(tpc().IsDead);
+    double died = engine->time.time;
+    runFor(1.5);
     EXPECT_EQ(engine->time.timeScale, 1);
+    Animator& a = comp<Animator>("Character");
+    EXPECT_EQ(a.currentState(), "Death");
+    EXPECT_NEAR(a.stateTime, engine->time.time - died, 0.05);
+    EXPECT_FALSE(a.getBool("die")) << "consumed, not fired again";
 }
 
 TEST_F(ThirdPersonControllerTest, TheDeadStayUprightFallAndIgnoreInput) {
@@ -322,6 +331,26 @@ TEST_F(ThirdPersonControllerTest, HelperChildrenStayOutOfTheDump) {
         EXPECT_EQ(path.find("Direction"), std::string::npos) << path;
     }
     EXPECT_TRUE(character);
+}
+
+} // namespace lh::test
+
+namespace lh::test {
+
+// A stick eased to within its dead band keeps the character moving towards the last direction
+// it was given: the body turns there and stops, it does not chase a direction it drags along.
+TEST_F(ThirdPersonControllerTest, ABarelyTouchedStickDoesNotSpinTheBody) {
+    tick(10);
+    hold("Horizontal");
+    runFor(0.3);
+    ASSERT_LT(yaw(), 60);
+    hold("Horizontal", 0.005f);
+    runFor(3);
+    ASSERT_TRUE(tpc().IsMoving);
+    EXPECT_NEAR(yaw(), 90, 2);
+    float settled = yaw();
+    runFor(1);
+    EXPECT_NEAR(yaw(), settled, 0.5);
 }
 
 } // namespace lh::test
