@@ -225,6 +225,35 @@ TEST_F(HumanoidAnimation, GaitsMoveAtTheirSpeedWithPlantedFeet) {
     }
 }
 
+// "bodyrotation" +1 is a turn to the right (-1 to the left): the body leans into it, its head
+// towards the inside of the turn.
+TEST_F(HumanoidAnimation, WalkAndRunLeanIntoTurns) {
+    struct Case {
+        float velocity, bodyrotation, side; // side: where the head leans, +1 right, -1 left
+    };
+    const Case cases[] = {{0.5f, 0, 0}, {0.5f, 1, 1}, {0.5f, -1, -1},
+                          {1.5f, 0, 0}, {1.5f, 1, 1}, {1.5f, -1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("velocity " + std::to_string(c.velocity) + " bodyrotation " +
+                     std::to_string(c.bodyrotation));
+        SetUp();
+        anim->setFloat("velocity", c.velocity);
+        anim->setFloat("bodyrotation", c.bodyrotation);
+        run(1.5f);
+        float sum = 0;
+        int frames = 0;
+        run(1.04f, [&] {
+            sum += player->inverseTransformPoint(bone(HumanBone::Head)).x;
+            ++frames;
+        });
+        float lean = sum / float(frames);
+        if (c.side == 0)
+            EXPECT_NEAR(lean, 0.0f, 0.02f);
+        else
+            EXPECT_GT(lean * c.side, 0.08f);
+    }
+}
+
 // What a player does, and the state and events the character then gets from its clips.
 TEST_F(HumanoidAnimation, ActionsPlayTheirStatesAndCallTheCharactersEvents) {
     EXPECT_EQ(anim->currentState(), "Idle");
