@@ -1,10 +1,11 @@
 // Frames of the character kit in play: the kit playground with the character running round a
 // circle and the orbit camera following it, and the gameplay scene's level 1 with the driver
-// walking from his start point towards his truck. Each runs twice, like with like: with the
-// character's own work (controller with its ground queries, animator with IK, camera pivot) and
-// with those components disabled while the benchmark moves the body along the same path at the
-// same speed, so physics, triggers and the rest of the frame stay the same. The difference of
-// the two rows is the character's cost per frame. Both count heap allocations per steady frame.
+// walking from his start point towards his truck. Each runs like with like: with the character's
+// own work (controller with its ground queries, animator with IK, camera pivot: kit:7), with
+// none of it (kit:0: the components disabled while the benchmark moves the body along the same
+// path at the same speed, so physics, triggers and the rest of the frame stay the same), and
+// without the animator (kit:5) or the camera (kit:3) alone. kit:7 less kit:0 is the character's
+// cost per frame. Every row counts heap allocations per steady frame.
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +41,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 // A scene with the kit's character, on a progress store of its own.
 class KitRun {
   public:
-    KitRun(const std::string& scene, bool kitOn) : kitOn_(kitOn) {
+    // Bits of `kit`: which of the character's components stay on.
+    static constexpr int kController = 1, kAnimator = 2, kCamera = 4;
+
+    KitRun(const std::string& scene, int kit) : kit_(kit) {
         registerAllTypes();
         store_ = (std::filesystem::temp_directory_path() /
                   ("lh-kit-bench-" + std::to_string(getpid()) + ".db"))
@@ -65,12 +69,13 @@ class KitRun {
     ThirdPersonController& character() { return *character_; }
     SceneObject& self() { return character_->object(); }
 
-    // With the kit off, its components stop and the body is moved as the character would.
+    // Components switched off stop; without the controller the body is moved as it would move.
     void switchKit() {
-        if (kitOn_) return;
-        character_->setEnabled(false);
-        if (auto* a = self().getComponent<Animator>()) a->setEnabled(false);
-        if (auto* p = engine_->findObjectOfType<CamPivotController>()) p->setEnabled(false);
+        if (!(kit_ & kController)) character_->setEnabled(false);
+        if (auto* a = self().getComponent<Animator>(); a && !(kit_ & kAnimator))
+            a->setEnabled(false);
+        if (auto* p = engine_->findObjectOfType<CamPivotController>(); p && !(kit_ & kCamera))
+            p->setEnabled(false);
     }
 
     // One frame walking (or running) along the horizontal world direction.
@@ -80,7 +85,7 @@ class KitRun {
         MoveAxes a = cameraRelativeAxes(direction, cam ? cam->object().rotation() : Quat{});
         input_->setValue("Horizontal", a.horizontal);
         input_->setValue("Vertical", a.vertical);
-        if (!kitOn_ && direction.sqrMagnitude() > 0) {
+        if (!(kit_ & kController) && direction.sqrMagnitude() > 0) {
             Vec3 v = direction / direction.magnitude() * speed;
             body_->velocity = {v.x, body_->velocity.y, v.z};
         }
@@ -94,7 +99,7 @@ class KitRun {
     float speed = 4.5f; ///< m/s the body is moved at with the kit off: a run
 
   private:
-    bool kitOn_;
+    int kit_;
     std::string store_;
     std::unique_ptr<Engine> engine_;
     Input* input_ = nullptr;
@@ -129,8 +134,7 @@ void measure(benchmark::State& state, Frame&& frame, Reset&& reset) {
 
 // Round a 6 m circle in the open corner of the playground, running.
 void BM_KitPlaygroundFrame(benchmark::State& state) {
-    const bool kitOn = state.range(0) != 0;
-    KitRun run("Kit_Playground", kitOn);
+    KitRun run("Kit_Playground", int(state.range(0)));
     if (!run.ready()) return state.SkipWithError("no kit playground with a character");
     const Vec3 centre{-25, 0, -25};
     constexpr float kRadius = 6, kRate = 0.75f; // rad/s: 4.5 m/s round 6 m
@@ -146,18 +150,21 @@ void BM_KitPlaygroundFrame(benchmark::State& state) {
     for (int i = 0; i < 600; ++i) // past the first frames of every list, pool and pair
         frame();
     measure(state, frame, [] {});
-    Vec3 p = run.self().position() - centre;
-    state.counters["off_circle_m"] = std::abs(std::hypot(p.x, p.z) - kRadius);
 }
-BENCHMARK(BM_KitPlaygroundFrame)->ArgName("kit")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KitPlaygroundFrame)
+    ->ArgName("kit")
+    ->Arg(7)
+    ->Arg(0)
+    ->Arg(5)
+    ->Arg(3)
+    ->Unit(benchmark::kMicrosecond);
 
 // Level 1 after the intro: the driver walks his route to the truck and is set back at his start
 // short of the boarding zone, so the frames stay those of the walk.
 void BM_GameplayDriverWalkFrame(benchmark::State& state) {
-    const bool kitOn = state.range(0) != 0;
     MenuUI__Managar::level_No = 1;
     MenuUI__Managar::Mode_No = 1;
-    KitRun run("3rd_Scene", kitOn);
+    KitRun run("3rd_Scene", int(state.range(0)));
     if (!run.ready()) return state.SkipWithError("no character in the gameplay scene");
     run.idle(16 * 60); // the intro
     run.switchKit();
@@ -180,12 +187,17 @@ void BM_GameplayDriverWalkFrame(benchmark::State& state) {
         // Short of the zone: entering it shows the enter button, a frame of another kind.
         return distance(run.self().position(), zone->position()) > 2.5f;
     };
+    for (int i = 0; i < 300; ++i) // the first input writes and walks fill their pools
+        if (!frame()) reset();
+    reset();
     measure(state, frame, reset);
 }
 BENCHMARK(BM_GameplayDriverWalkFrame)
     ->ArgName("kit")
-    ->Arg(1)
+    ->Arg(7)
     ->Arg(0)
+    ->Arg(5)
+    ->Arg(3)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
