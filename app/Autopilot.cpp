@@ -71,11 +71,7 @@ Autopilot::Result Autopilot::fail(std::string why) {
 // Walks the driver by the named inputs, as a player steers him, along a route round the vehicle.
 void Autopilot::walkTo(SceneObject& driver, SceneObject& zone, SceneObject& vehicle, Input& input) {
     auto* character = driver.getComponent<ThirdPersonController>();
-    if (!character) { // a driver that cannot walk is put in the zone
-        if (distance(driver.position(), zone.position()) > 0.5f)
-            driver.setPosition(zone.position());
-        return;
-    }
+    if (!character) return; // a driver that cannot walk
     if (zone_.get() != &zone) {
         route_.plan(driver.position(), zone.position(), Footprint::of(vehicle), walkMargin);
         zone_ = &zone;

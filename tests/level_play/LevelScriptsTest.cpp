@@ -53,8 +53,10 @@ TEST(LevelOpening, EveryLevelRunsItsIntroCleanly) {
         EXPECT_TRUE(dumpedShown(d, level == 3 ? "Car1" : "Truck"));
         EXPECT_EQ(dumpedField(d, "Canvas/LevelLabel", "Text", "text"), " " + std::to_string(level));
         std::string n = std::to_string(level);
-        EXPECT_EQ((*dumpedObject(d, "Driver"))["position"],
-                  (*dumpedObject(d, "StartPoints/Driver" + n))["position"]);
+        const json& driver = (*dumpedObject(d, "Driver"))["position"];
+        const json& start = (*dumpedObject(d, "StartPoints/Driver" + n))["position"];
+        for (int axis : {0, 2}) // he stands on the ground there
+            EXPECT_NEAR(driver[axis].get<double>(), start[axis].get<double>(), 0.01);
         if (level != 3) {
             const json& truck = (*dumpedObject(d, "Truck"))["position"];
             const json& spot = (*dumpedObject(d, "StartPoints/Truck" + n))["position"];
