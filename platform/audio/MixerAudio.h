@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/audio/AudioServer.h"
+#include "platform/audio/Mixer.h"
+
+namespace lh {
+
+// The audible server: sources' sounds go to a mixer that a device drains (or nothing does, when
+// there is no device: the game runs silent). Clips are `<soundsDir>/<name>.wav`, read at first
+// use; a missing or bad one is logged once and plays nothing. Each frame the playing sources'
+// volume and pitch, and the listener's volume, reach the mixer, so a slider or an engine's
+// revs are heard as they change.
+class MixerAudio final : public AudioServer {
+  public:
+    MixerAudio(std::string soundsDir, int sampleRate);
+
+    Mixer& mixer() { return mixer_; }
+    // The clip of that name, or null (logged once) when its file is missing or bad.
+    std::shared_ptr<const SoundClip> clip(const std::string& name);
+
+    void play(const AudioSource& s) override;
+    void playOneShot(const AudioSource& s, std::string_view clip) override;
+    void stop(const AudioSource& s) override;
+    void silence(const AudioSource& s) override { stop(s); }
+    void componentRemoved(Component& c) override;
+    void render() override;
+
+  private:
+    struct Playing {
+        Mixer::VoiceId id;
+        const AudioSource* source;
+        float volume, pitch; ///< as last sent to the mixer
+    };
+
+    std::string dir_;
+    Mixer mixer_;
+    std::unordered_map<std::string, std::shared_ptr<const SoundClip>> clips_;
+    std::map<const Component*, Playing> playing_; // keyed by the source as a component
+    Mixer::VoiceId next_ = 1;
+    float master_ = -1;
+};
+
+} // namespace lh
