@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,12 @@ namespace lh {
 class MixerAudio final : public AudioServer {
   public:
     MixerAudio(std::string soundsDir, int sampleRate);
+    ~MixerAudio() override;
+    MixerAudio(const MixerAudio&) = delete;
+    MixerAudio& operator=(const MixerAudio&) = delete;
+
+    // The device that drains the mixer, closed (and so no longer calling it) before it goes.
+    void setDevice(std::function<void()> close) { closeDevice_ = std::move(close); }
 
     Mixer& mixer() { return mixer_; }
     // The clip of that name, or null (logged once) when its file is missing or bad.
@@ -43,6 +50,7 @@ class MixerAudio final : public AudioServer {
     std::map<const Component*, Playing> playing_; // keyed by the source as a component
     Mixer::VoiceId next_ = 1;
     float master_ = -1;
+    std::function<void()> closeDevice_;
 };
 
 } // namespace lh

@@ -18,6 +18,8 @@ bool isHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+Url::Opener opener = nullptr;
+
 constexpr size_t kMaxHost = 253;
 constexpr size_t kMaxLabel = 63;
 
@@ -72,7 +74,12 @@ bool Url::open(std::string_view address) {
         return false;
     }
     engine().services.record("url", "open", address);
+    if (opener) opener(std::string(address).c_str());
     return true;
+}
+
+void Url::setOpener(Opener o) {
+    opener = o;
 }
 
 } // namespace lh

@@ -14,6 +14,11 @@ struct Url {
     static bool isAllowed(std::string_view address);
     // False (and one log line) when the address is refused.
     static bool open(std::string_view address);
+
+    // What hands an allowed address to the system's browser; headless programs set none, so an
+    // open is only recorded. The window front-end sets one for the program's life.
+    using Opener = void (*)(const char* address);
+    static void setOpener(Opener opener);
 };
 
 } // namespace lh

@@ -19,7 +19,11 @@ class ServicesTest : public ::testing::Test {
     Engine& engine = *booted;
 };
 
+std::vector<std::string> handedToTheBrowser;
+
 TEST_F(ServicesTest, OnlyPlainHttpsAddressesAreOpened) {
+    // The browser is handed exactly the address that was allowed, and nothing refused.
+    Url::setOpener([](const char* a) { handedToTheBrowser.emplace_back(a); });
     struct Case {
         const char* address;
         bool opens;
@@ -69,7 +73,11 @@ TEST_F(ServicesTest, OnlyPlainHttpsAddressesAreOpened) {
     for (auto& c : cases) {
         Log::clear();
         engine.services.clear();
+        handedToTheBrowser.clear();
         EXPECT_EQ(Url::open(c.address), c.opens) << c.address;
+        EXPECT_EQ(handedToTheBrowser,
+                  c.opens ? std::vector<std::string>{c.address} : std::vector<std::string>{})
+            << c.address;
         EXPECT_EQ(engine.services.count("url", "open"), c.opens ? 1u : 0u) << c.address;
         if (c.opens) {
             EXPECT_EQ(engine.services.calls().back().detail, c.address);
@@ -80,6 +88,7 @@ TEST_F(ServicesTest, OnlyPlainHttpsAddressesAreOpened) {
             EXPECT_EQ(Log::lines()[0].find_first_of("\n\t\x7f"), std::string::npos) << "one line";
         }
     }
+    Url::setOpener(nullptr);
 }
 
 TEST_F(ServicesTest, DestroyIfExistsOnlyDestroysABannerTheServiceHolds) {
