@@ -13,6 +13,10 @@ namespace lh {
 MixerAudio::MixerAudio(std::string soundsDir, int sampleRate)
     : dir_(std::move(soundsDir)), mixer_(sampleRate) {}
 
+MixerAudio::~MixerAudio() {
+    if (closeDevice_) closeDevice_();
+}
+
 std::shared_ptr<const SoundClip> MixerAudio::clip(const std::string& name) {
     if (auto it = clips_.find(name); it != clips_.end()) return it->second;
     std::shared_ptr<const SoundClip> c;
