@@ -242,7 +242,8 @@ struct SceneLibrary::Parser {
     void children(json& v, const std::string& path, ObjectDesc& out, int level, int inst,
                   bool fromTemplate) {
         if (!v.is_array()) fail(path, "children", "expected an array");
-        std::unordered_map<std::string_view, size_t> given;
+        // Owned names: adding children moves the ones already there.
+        std::unordered_map<std::string, size_t> given;
         if (fromTemplate)
             for (size_t i = 0; i < out.children.size(); ++i)
                 given.emplace(out.children[i].name, i);
@@ -253,9 +254,8 @@ struct SceneLibrary::Parser {
                 if (n != c.end() && n->is_string()) {
                     auto it = given.find(n->get_ref<const std::string&>());
                     if (it != given.end()) {
-                        if (!changed.insert(std::string(it->first)).second)
-                            fail(path + "/" + std::string(it->first), "name",
-                                 "two entries change this child");
+                        if (!changed.insert(it->first).second)
+                            fail(path + "/" + it->first, "name", "two entries change this child");
                         object(c, path, out.children[it->second], level + 1, inst, true);
                         continue;
                     }

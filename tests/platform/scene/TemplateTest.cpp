@@ -81,6 +81,18 @@ TEST_F(Templates, OverridesChangeOnlyWhatTheyName) {
     EXPECT_EQ(probe("Red/Roof").other.get(), &red);
 }
 
+// Added children move the template's ones in memory; an override after them must still find
+// its child.
+TEST_F(Templates, AnOverrideAfterAddedChildrenStillChangesItsChild) {
+    std::string added;
+    for (int i = 0; i < 20; ++i)
+        added += R"({"name": "Part)" + std::to_string(i) + R"("}, )";
+    Engine& e = load(R"({"objects": [{"template": "Car", "name": "Red", "children": [)" + added +
+                     R"({"name": "Wheel", "position": [-1, 0, 2]}]}]})");
+    EXPECT_EQ(e.find("Red")->childCount(), 21u);
+    EXPECT_EQ(e.find("Red/Wheel")->localPosition(), (Vec3{-1, 0, 2}));
+}
+
 TEST_F(Templates, TemplatesInsideTemplatesResolveEachFileFromItsOwnRoot) {
     // A transporter carries a car and points the car's horn at its own deck.
     assets.templ("Transporter", R"({"children": [{"name": "Deck"},
