@@ -469,8 +469,11 @@ void ThirdPersonController::Movement() {
 
 void ThirdPersonController::onTriggerEnter(Collider& other) {
     hazardZone(other.object());
+    vehicleArea(other, true);
 }
-void ThirdPersonController::onTriggerExit(Collider&) {}
+void ThirdPersonController::onTriggerExit(Collider& other) {
+    vehicleArea(other, false);
+}
 void ThirdPersonController::onCollisionEnter(const Collision& c) {
     hazardZone(c.object());
 }
@@ -526,12 +529,9 @@ void ThirdPersonController::noik() {
 
 // Combat, driving, IK and footsteps arrive with the weapon and vehicle components; until then
 // these are the named entry points clips and widgets call.
-void ThirdPersonController::FootstepsTimer() {}
 void ThirdPersonController::WeaponControl() {}
-void ThirdPersonController::DriveControl() {}
 void ThirdPersonController::PickUpWeapons() {}
 void ThirdPersonController::WeaponIKControl() {}
-void ThirdPersonController::FootPlacementIKController() {}
 void ThirdPersonController::SwitchWeapons(SwitchDirection) {}
 void ThirdPersonController::_NextWeapon() {}
 void ThirdPersonController::_PreviousWeapon() {}

@@ -143,6 +143,8 @@ class ThirdPersonController : public Component {
     void onTriggerEnter(Collider& other) override;
     void onTriggerExit(Collider& other) override;
     void onCollisionEnter(const Collision& c) override;
+    void onAnimatorIK(int layerIndex) override;
+    void onAnimatorMove() override;
 
     // Frame update steps.
     void Inputs();
@@ -191,12 +193,14 @@ class ThirdPersonController : public Component {
 
   private:
     void hazardZone(SceneObject& other);
+    void vehicleArea(Collider& other, bool entered);
     void deathPose();
     // Sets the velocity to `planar` plus the current vertical speed; on walkable ground the
     // vertical part follows the ground instead and gravity's pull along it is cancelled.
     void driveVelocity(Vec3 planar);
     bool mobile() const;
     bool embodied() const;
+    double leftVehicleAt_ = -1e9;   // s, when the character last stepped out
     bool onWalkableGround_ = false; // the slope ray found walkable ground at the feet
     Vec3 groundNormal_;
     std::vector<Collider*> overlaps_; // reused by the ground box
