@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 #include "character/CharacterScene.h"
@@ -195,12 +196,12 @@ TEST_F(ThirdPersonDrivingTest, FootstepsPerSurface) {
     struct Case {
         const char* surface;
         Vec3 start;
-        const char* clipPrefix; // null: no steps
+        std::set<std::string> clips; // empty: no steps
     };
     const Case cases[] = {
-        {"gravel", {0, 0, -29}, "step_gravel_"},
-        {"wood", {-8, 0, -29}, "step_wood_"},
-        {"untagged ground", {0, 0, -8}, nullptr},
+        {"gravel", {0, 0, -29}, {"footstep_1", "footstep_2", "footstep_3"}},
+        {"wood", {-8, 0, -29}, {"footstep_4"}},
+        {"untagged ground", {0, 0, -8}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.surface);
@@ -210,14 +211,14 @@ TEST_F(ThirdPersonDrivingTest, FootstepsPerSurface) {
         hold("Vertical");
         runFor(3);
         auto played = steps();
-        if (!c.clipPrefix) {
+        if (c.clips.empty()) {
             EXPECT_TRUE(played.empty());
             continue;
         }
         EXPECT_GE(played.size(), 2u);
         EXPECT_LE(played.size(), 7u);
         for (const auto& p : played)
-            EXPECT_EQ(p.rfind(c.clipPrefix, 0), 0u) << p;
+            EXPECT_TRUE(c.clips.count(p)) << p;
     }
 }
 
@@ -269,7 +270,7 @@ TEST_F(ThirdPersonDrivingTest, FootstepEntriesAndClipChoice) {
     for (const auto& p : steps())
         ++count[p];
     EXPECT_EQ(count["step_extra"], kSteps) << "the second entry plays on every step too";
-    for (const char* clip : {"step_gravel_1", "step_gravel_2", "step_gravel_3"})
+    for (const char* clip : {"footstep_1", "footstep_2", "footstep_3"})
         EXPECT_NEAR(count[clip], kSteps / 3, kSteps / 10) << clip;
 }
 
