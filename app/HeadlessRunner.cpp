@@ -80,6 +80,10 @@ std::string finalDump(Engine& e, const Snapshots& snapshots) {
 } // namespace
 
 int runHeadless(const Options& o) {
+    return runGame(o, nullptr);
+}
+
+int runGame(const Options& o, FrontEnd* front) {
     registerAllTypes();
     std::vector<Action> actions;
     std::shared_ptr<SceneLibrary> lib;
@@ -119,7 +123,8 @@ int runHeadless(const Options& o) {
     if (o.level) MenuUI__Managar::level_No = *o.level;
     if (o.mode) MenuUI__Managar::Mode_No = *o.mode;
 
-    std::unique_ptr<Engine> booted = bootstrap(lib);
+    std::unique_ptr<Engine> booted =
+        bootstrap(lib, front ? std::move(front->backends) : Backends{});
     Engine& engine = *booted;
     Input& input = *engine.servers().input;
     App& app = *engine.servers().app;
@@ -128,6 +133,7 @@ int runHeadless(const Options& o) {
     } catch (const SceneError& e) {
         return fail(e.what());
     }
+    if (front && front->started) front->started(engine);
 
     Autopilot autopilot(o.level.value_or(kFirstLevel));
     Autopilot::Result outcome = Autopilot::Result::Playing;
@@ -137,6 +143,11 @@ int runHeadless(const Options& o) {
     ScriptGestures gestures;
     try {
         for (;;) {
+            float frame = kFrame;
+            if (front) {
+                frame = front->beginFrame();
+                if (frame < 0) break; // the window was closed
+            }
             double t = engine.time.unscaledTime;
             if (o.seconds && t + 1e-9 >= *o.seconds) break;
             while (next < actions.size() && actions[next].at <= t + 1e-9) {
@@ -151,7 +162,8 @@ int runHeadless(const Options& o) {
                 if (!o.seconds && t + 1e-9 >= kAutoplaySeconds) break;
             }
             gestures.step(engine, t);
-            engine.tick(kFrame);
+            engine.tick(frame);
+            if (front) front->endFrame();
             for (const Action* a : taps) {
                 if (a->kind == Action::Kind::Press)
                     input.setValue(a->target, 0);
@@ -160,7 +172,9 @@ int runHeadless(const Options& o) {
             }
             taps.clear();
             if (app.quitRequested) break; // the game asked to quit: the run ends with this frame
-            if (!o.seconds && !o.autoplay && next == actions.size() && gestures.empty()) break;
+            if (!o.seconds && !o.autoplay && next == actions.size() && gestures.empty() &&
+                (!front || !actions.empty()))
+                break;
         }
     } catch (const ScriptError& e) {
         return fail(e.what());

@@ -44,7 +44,8 @@ const char* usage() {
     return "usage: longhaul [--headless] [--scene NAME|FILE] [--level N] [--mode M] [--store "
            "FILE]\n"
            "                [--script FILE] [--seconds S] [--dump FILE] [--assets DIR] "
-           "[--autoplay]\n";
+           "[--autoplay]\n"
+           "                [--bench-frames N] [--no-vsync]   (window only)\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -79,6 +80,10 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.dump = value();
         else if (a == "--assets")
             o.assets = value();
+        else if (a == "--bench-frames")
+            o.benchFrames = toInt(a, value(), 1, 1000000);
+        else if (a == "--no-vsync")
+            o.vsync = false;
         else
             throw OptionError("unknown option " + inQuotes(a));
     }

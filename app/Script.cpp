@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Printable.h"
 #include "platform/input/Input.h"
+#include "platform/render/RenderServer.h"
 #include "platform/scene/FieldCodec.h"
 
 namespace lh {
@@ -22,14 +23,23 @@ using nlohmann::json;
 namespace {
 
 const std::pair<const char*, Action::Kind> kKinds[] = {
-    {"call", Action::Kind::Call},         {"click", Action::Kind::Click},
-    {"press", Action::Kind::Press},       {"hold", Action::Kind::Hold},
-    {"release", Action::Kind::Release},   {"key", Action::Kind::Key},
-    {"move", Action::Kind::Move},         {"rotate", Action::Kind::Rotate},
-    {"activate", Action::Kind::Activate}, {"deactivate", Action::Kind::Deactivate},
-    {"set", Action::Kind::Set},           {"dump", Action::Kind::Dump},
-    {"drag", Action::Kind::Drag},         {"touch", Action::Kind::Touch},
-    {"mouse", Action::Kind::Mouse},       {"pad", Action::Kind::Pad},
+    {"call", Action::Kind::Call},
+    {"click", Action::Kind::Click},
+    {"press", Action::Kind::Press},
+    {"hold", Action::Kind::Hold},
+    {"release", Action::Kind::Release},
+    {"key", Action::Kind::Key},
+    {"move", Action::Kind::Move},
+    {"rotate", Action::Kind::Rotate},
+    {"activate", Action::Kind::Activate},
+    {"deactivate", Action::Kind::Deactivate},
+    {"set", Action::Kind::Set},
+    {"dump", Action::Kind::Dump},
+    {"drag", Action::Kind::Drag},
+    {"touch", Action::Kind::Touch},
+    {"mouse", Action::Kind::Mouse},
+    {"pad", Action::Kind::Pad},
+    {"screenshot", Action::Kind::Screenshot},
 };
 
 constexpr std::string_view kPadButtons[] = {"a",
@@ -321,6 +331,13 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
         case Action::Kind::Mouse:
             act.seconds = seconds(a, "seconds", where);
             break;
+        case Action::Kind::Screenshot: {
+            auto ext = std::filesystem::path(act.target).extension().string();
+            if (ext != ".png" && ext != ".ppm")
+                throw ScriptError(where + ": " + inQuotes(act.target) +
+                                  " must name a .png or .ppm file");
+            break;
+        }
         case Action::Kind::Dump:
             if (++dumps > kMaxSnapshots)
                 throw ScriptError(where + ": more than " + std::to_string(kMaxSnapshots) +
@@ -469,6 +486,10 @@ void runAction(Engine& e, const Action& a, Snapshots& snapshots, std::string (*s
             Input::current().setPadAxis(a.target, a.value);
         else
             Input::current().setPadButton(a.target, a.value != 0);
+        break;
+    case Action::Kind::Screenshot:
+        if (!e.servers().render || !e.servers().render->screenshot(a.target))
+            fail("a screenshot needs the window (this run is headless)");
         break;
     }
 }

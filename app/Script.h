@@ -49,13 +49,15 @@ struct Action {
         Drag,
         Touch,
         Mouse,
-        Pad
+        Pad,
+        Screenshot
     };
     size_t index = 0; // position in the file, for messages
     double at = 0;    // unscaled seconds since start
     Kind kind = Kind::Call;
-    std::string target; // Type.Op, object path, input name, key, Type.Field or snapshot name
-    std::string to;     // move: destination object path
+    // Type.Op, object path, input name, key, Type.Field, snapshot name or screenshot file
+    std::string target;
+    std::string to; // move: destination object path
     bool hasPosition = false;
     Vec3 position;   // move: world position; rotate: world Euler angles in degrees
     float value = 1; // hold; pad: 1 pressed, 0 let go, or the axis's position

@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "app/HeadlessRunner.h"
+#ifdef LONGHAUL_DESKTOP
+#include "app/desktop/Desktop.h"
+#endif
 #include "app/Options.h"
 #include "platform/core/Log.h"
 
@@ -19,11 +22,20 @@ int main(int argc, char** argv) {
         std::fputs(lh::usage(), stdout);
         return 0;
     }
+    if (o.headless && o.benchFrames) {
+        std::fprintf(stderr, "longhaul: --bench-frames: times the window's frames; not with "
+                             "--headless\n");
+        return 2;
+    }
     if (!o.headless) {
-        // Until the window front-end exists the game plays headless, echoing its log.
+#ifdef LONGHAUL_DESKTOP
+        return lh::runDesktop(o);
+#else
+        // Built without the window's packages: the game plays headless, echoing its log.
         std::fprintf(stderr, "longhaul: no window front-end in this build; running headless\n");
         if (!o.seconds) o.seconds = 10;
         lh::Log::setEcho(true);
+#endif
     }
     return lh::runHeadless(o);
 }

@@ -8,7 +8,10 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Minimap.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle_package/DrivingButtons.h"
 #include "platform/vehicle_package/DrivingCamera.h"
@@ -33,6 +36,9 @@ void registerPlatformTypes() {
     r.add<AudioListener>("AudioListener");
     r.add<Camera>("Camera");
     r.add<MeshRenderer>("MeshRenderer");
+    r.add<Light>("Light");
+    r.add<RenderSettings>("RenderSettings");
+    r.add<Minimap>("Minimap");
     r.add<Rigidbody>("Rigidbody");
     r.add<Collider>("Collider");
     r.add<WheelCollider>("WheelCollider");

@@ -5,7 +5,9 @@ packages=(
     build-essential cmake pkg-config git clang-format sqlite3
     libsqlite3-dev libbullet-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    clang libclang-rt-14-dev llvm python3
+    clang libclang-rt-14-dev llvm
+    libsdl2-dev libimgui-dev libstb-dev libgl-dev libgl1-mesa-dri fonts-dejavu-core
+    xvfb xauth python3
 )
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi

@@ -4,13 +4,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/math/Color.h"
+
 namespace lh {
 
 // A surface look shared by every object that uses it. Materials are assets of the process, by
 // name: a texture assigned in one scene is still on the material after the next scene loads.
 struct Material {
     std::string name;
-    std::string mainTexture; ///< texture name; empty: none
+    std::string mainTexture; ///< texture name (`assets/textures/NAME.png`); empty: none
+    // How it looks in the window (`assets/materials.json`); headless runs never read these.
+    Color color;          ///< multiplies the texture
+    float tiling = 1;     ///< texture repeats per unit of its coordinates
+    bool worldUV = false; ///< texture coordinates from the world's x and z (ground, roads)
 };
 
 class Materials {

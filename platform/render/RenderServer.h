@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/core/Module.h"
 #include "platform/math/Vec3.h"
 
@@ -14,6 +16,10 @@ class RenderServer : public Module {
 
     // Pixels: x wide, y high (z unused).
     virtual Vec3 screenSize() const = 0;
+
+    // Asks for the next drawn frame, widgets included, to be written to `path` (PNG, or PPM when
+    // the name ends in .ppm). False when this server draws nothing.
+    virtual bool screenshot(const std::string& /*path*/) { return false; }
 };
 
 // The headless renderer: a screen of a fixed size and nothing drawn.

@@ -1,0 +1,187 @@
+#include "app/desktop/Desktop.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+#include <vector>
+
+#include "app/HeadlessRunner.h"
+#include "app/desktop/DesktopUi.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/gl/GlRender.h"
+#include "platform/vehicle_package/DrivingCamera.h"
+
+namespace lh {
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+// A frame longer than this (a stall, a breakpoint) counts as this long, so the game does not
+// jump; the engine's physics catch up at most a few steps anyway.
+constexpr float kLongestFrame = 0.25f;
+
+// The window, its GL context and Dear ImGui, made and torn down together.
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    bool imgui = false;
+
+    bool open(bool vsync) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_GAMECONTROLLER) != 0) return false;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        window = SDL_CreateWindow(
+            "Long Haul", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window) return false;
+        gl = SDL_GL_CreateContext(window);
+        if (!gl) return false;
+        SDL_GL_MakeCurrent(window, gl);
+        SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+        IMGUI_CHECKVERSION();
+        ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr; // the game keeps its own settings
+        ImGui_ImplSDL2_InitForOpenGL(window, gl);
+        ImGui_ImplOpenGL3_Init("#version 330 core");
+        imgui = true;
+        return true;
+    }
+    ~Window() {
+        if (imgui) {
+            ImGui_ImplOpenGL3_Shutdown();
+            ImGui_ImplSDL2_Shutdown();
+            ImGui::DestroyContext();
+        }
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+// Frame times of a benchmark run, from the first frame a driving camera is drawn.
+struct Bench {
+    int wanted = 0;
+    std::vector<double> ms;
+    bool started = false;
+
+    void report(int w, int h) const {
+        if (ms.empty()) {
+            std::fprintf(stderr, "longhaul: bench: no frame was timed (no driving camera drawn)\n");
+            return;
+        }
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        double sum = 0;
+        for (double v : ms)
+            sum += v;
+        double mean = sum / double(ms.size());
+        auto pct = [&](double p) {
+            size_t i = size_t(p * double(sorted.size() - 1) + 0.5);
+            return sorted[std::min(i, sorted.size() - 1)];
+        };
+        std::printf("bench: %zu frames at %dx%d: mean %.2f ms (%.1f fps), p50 %.2f ms, p99 %.2f "
+                    "ms, max %.2f ms\n",
+                    ms.size(), w, h, mean, 1000.0 / mean, pct(0.5), pct(0.99), sorted.back());
+        std::fflush(stdout);
+    }
+};
+
+} // namespace
+
+int runDesktop(const Options& o) {
+    Window win;
+    if (!win.open(o.vsync && !o.benchFrames)) {
+        std::fprintf(stderr, "longhaul: cannot open the window: %s\n", SDL_GetError());
+        return 2;
+    }
+    Log::setEcho(true);
+    auto owned = std::make_unique<GlRender>();
+    GlRender* gl = owned.get();
+    DesktopUi ui = makeDesktopUi();
+    Engine* engine = nullptr;
+    Bench bench;
+    bench.wanted = o.benchFrames.value_or(0);
+    bool stop = false;
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now(), frameStart = last;
+
+    auto drawableSize = [&] {
+        int w = kWidth, h = kHeight;
+        SDL_GL_GetDrawableSize(win.window, &w, &h);
+        gl->setScreenSize(w, h);
+    };
+    drawableSize();
+
+    FrontEnd front;
+    front.backends.render = std::move(owned);
+    front.started = [&](Engine& e) {
+        engine = &e;
+        gl->overlay = [&] {
+            if (ui.draw && engine) ui.draw(*engine);
+        };
+        if (ui.start) ui.start(e, win.window);
+    };
+    front.beginFrame = [&]() -> float {
+        if (stop) return -1;
+        frameStart = Clock::now();
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            ImGui_ImplSDL2_ProcessEvent(&ev);
+            if (ui.event && ui.event(ev)) continue;
+            if (ev.type == SDL_QUIT) return -1;
+            if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                drawableSize();
+        }
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        Clock::time_point now = Clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        // The first frame has no length yet: take one of the target rate.
+        if (engine && engine->time.frameCount == 0) dt = 1.0f / 60.0f;
+        return std::clamp(dt, 0.0f, kLongestFrame);
+    };
+    front.endFrame = [&] {
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        gl->finishFrame();
+        SDL_GL_SwapWindow(win.window);
+        if (bench.wanted > 0) {
+            if (!bench.started) {
+                Camera* cam = engine ? Camera::current() : nullptr;
+                bench.started = cam && cam->getComponent<DrivingCamera>() &&
+                                cam->getComponent<DrivingCamera>()->enabled();
+            } else {
+                // The whole frame: events, the engine's frame, drawing and presenting.
+                glFinish();
+                bench.ms.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+                if (int(bench.ms.size()) >= bench.wanted) stop = true;
+            }
+        }
+    };
+    int code = runGame(o, &front);
+    if (ui.stop) ui.stop();
+    if (bench.wanted > 0) {
+        int w = kWidth, h = kHeight;
+        SDL_GL_GetDrawableSize(win.window, &w, &h);
+        bench.report(w, h);
+        // A benchmark ends the run itself; it succeeded when every frame asked for was timed.
+        code = code == 2 ? 2 : (int(bench.ms.size()) >= bench.wanted ? 0 : 1);
+    }
+    return code;
+}
+
+} // namespace lh

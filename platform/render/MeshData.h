@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math/Vec3.h"
+
+namespace lh {
+
+struct MeshVertex {
+    Vec3 position;
+    Vec3 normal;
+    float u = 0, v = 0;
+};
+
+// Triangles in the engine's left-handed space; seen from outside, a triangle's corners run
+// clockwise (cross(b - a, c - a) points out of the surface).
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<uint32_t> indices; // three per triangle
+    Vec3 boundsMin, boundsMax;
+
+    void computeBounds();
+};
+
+// A mesh file that cannot be read, with the message naming file and field.
+struct MeshError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The built-in shapes, by mesh name, all centred on the object's origin:
+// "box" (1 m cube), "sphere" (1 m across), "cylinder" and "capsule" (1 m across, 2 m tall along
+// y), "plane" (1 m square in x and z, facing up), "quad" (1 m square in x and y, facing -z).
+// Empty for another name.
+std::optional<MeshData> builtinMesh(std::string_view name);
+
+// A mesh file (`assets/meshes/NAME.mesh.json`, "format": 1): "parts", each a built-in shape
+// placed by "position", "rotation" (Euler degrees) and "scale" with an optional texture
+// rectangle "uv" [u0, v0, u1, v1]; and/or a triangle list: "positions" and "normals" (flat
+// x, y, z lists), "uvs" (flat u, v) and "triangles" (flat corner indices). Throws MeshError.
+MeshData parseMeshFile(std::string_view text, const std::string& file);
+MeshData readMeshFile(const std::string& path);
+
+} // namespace lh
