@@ -98,28 +98,30 @@ MeshData cylinder() {
     b.grid(24, 1, [](float s, float t) {
         float a = 2 * kPi * s;
         Vec3 n{std::cos(a), 0, std::sin(a)};
-        return std::pair{Vec3{n.x * 0.5f, t * 2 - 1, n.z * 0.5f}, n};
+        return std::pair{Vec3{n.x * 0.5f, t - 0.5f, n.z * 0.5f}, n};
     });
-    b.disc(1, Vec3::up(), 24, 0.5f);
-    b.disc(-1, Vec3::down(), 24, 0.5f);
+    b.disc(0.5f, Vec3::up(), 24, 0.5f);
+    b.disc(-0.5f, Vec3::down(), 24, 0.5f);
     return b.m;
 }
 
+// Fits the 1 m cube like the other shapes: a 0.5 m tall middle between two caps 0.25 m high,
+// so that stretched along y (a limb) it keeps round ends.
 MeshData capsule() {
     Builder b;
-    // Latitude rows of a sphere split at the equator, each half lifted to its end.
-    b.grid(24, 16, [](float s, float t) {
-        Vec3 n = onSphere(s, t * 0.5f + 0.5f);
-        return std::pair{n * 0.5f + Vec3{0, 0.5f, 0}, n};
-    });
-    b.grid(24, 16, [](float s, float t) {
-        Vec3 n = onSphere(s, t * 0.5f);
-        return std::pair{n * 0.5f - Vec3{0, 0.5f, 0}, n};
-    });
+    auto cap = [&](float from, float to, float y) {
+        b.grid(24, 8, [=](float s, float t) {
+            Vec3 n = onSphere(s, from + (to - from) * t);
+            Vec3 p{n.x * 0.5f, n.y * 0.25f + y, n.z * 0.5f};
+            return std::pair{p, Vec3{n.x, n.y * 2, n.z}.normalized()};
+        });
+    };
+    cap(0.5f, 1.0f, 0.25f);
+    cap(0.0f, 0.5f, -0.25f);
     b.grid(24, 1, [](float s, float t) {
         float a = 2 * kPi * s;
         Vec3 n{std::cos(a), 0, std::sin(a)};
-        return std::pair{Vec3{n.x * 0.5f, t - 0.5f, n.z * 0.5f}, n};
+        return std::pair{Vec3{n.x * 0.5f, t * 0.5f - 0.25f, n.z * 0.5f}, n};
     });
     return b.m;
 }

@@ -32,10 +32,10 @@ struct MeshError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The built-in shapes, by mesh name, all centred on the object's origin:
-// "box" (1 m cube), "sphere" (1 m across), "cylinder" and "capsule" (1 m across, 2 m tall along
-// y), "plane" (1 m square in x and z, facing up), "quad" (1 m square in x and y, facing -z).
-// Empty for another name.
+// The built-in shapes, by mesh name, each centred on the object's origin and fitting a 1 m cube,
+// so an object's scale is its size: "box", "sphere", "cylinder" and "capsule" (along y; the
+// capsule's round ends are 0.25 m high), "plane" (x and z, facing up) and "quad" (x and y,
+// facing -z). Empty for another name.
 std::optional<MeshData> builtinMesh(std::string_view name);
 
 // A mesh file (`assets/meshes/NAME.mesh.json`, "format": 1): "parts", each a built-in shape
