@@ -10,6 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshScatter.h"
 #include "platform/render/Minimap.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/ui/Widgets.h"
@@ -36,6 +37,7 @@ void registerPlatformTypes() {
     r.add<AudioListener>("AudioListener");
     r.add<Camera>("Camera");
     r.add<MeshRenderer>("MeshRenderer");
+    r.add<MeshScatter>("MeshScatter");
     r.add<Light>("Light");
     r.add<RenderSettings>("RenderSettings");
     r.add<Minimap>("Minimap");

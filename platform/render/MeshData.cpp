@@ -84,24 +84,24 @@ Vec3 onSphere(float s, float t) {
     return {std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
 }
 
-MeshData sphere() {
+MeshData sphere(int cols, int rows) {
     Builder b;
-    b.grid(24, 16, [](float s, float t) {
+    b.grid(cols, rows, [](float s, float t) {
         Vec3 n = onSphere(s, t);
         return std::pair{n * 0.5f, n};
     });
     return b.m;
 }
 
-MeshData cylinder() {
+MeshData cylinder(int segments) {
     Builder b;
-    b.grid(24, 1, [](float s, float t) {
+    b.grid(segments, 1, [](float s, float t) {
         float a = 2 * kPi * s;
         Vec3 n{std::cos(a), 0, std::sin(a)};
         return std::pair{Vec3{n.x * 0.5f, t - 0.5f, n.z * 0.5f}, n};
     });
-    b.disc(0.5f, Vec3::up(), 24, 0.5f);
-    b.disc(-0.5f, Vec3::down(), 24, 0.5f);
+    b.disc(0.5f, Vec3::up(), segments, 0.5f);
+    b.disc(-0.5f, Vec3::down(), segments, 0.5f);
     return b.m;
 }
 
@@ -225,9 +225,13 @@ std::optional<MeshData> builtinMesh(std::string_view name) {
     if (name == "box")
         m = box();
     else if (name == "sphere")
-        m = sphere();
+        m = sphere(24, 16);
+    else if (name == "lowsphere")
+        m = sphere(8, 6);
     else if (name == "cylinder")
-        m = cylinder();
+        m = cylinder(24);
+    else if (name == "lowcylinder")
+        m = cylinder(8);
     else if (name == "capsule")
         m = capsule();
     else if (name == "plane")

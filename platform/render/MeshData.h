@@ -35,7 +35,8 @@ struct MeshError : std::runtime_error {
 // The built-in shapes, by mesh name, each centred on the object's origin and fitting a 1 m cube,
 // so an object's scale is its size: "box", "sphere", "cylinder" and "capsule" (along y; the
 // capsule's round ends are 0.25 m high), "plane" (x and z, facing up) and "quad" (x and y,
-// facing -z). Empty for another name.
+// facing -z); "lowsphere" and "lowcylinder" are coarse ones for scenery drawn many times. Empty
+// for another name.
 std::optional<MeshData> builtinMesh(std::string_view name);
 
 // A mesh file (`assets/meshes/NAME.mesh.json`, "format": 1): "parts", each a built-in shape

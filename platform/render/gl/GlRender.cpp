@@ -23,6 +23,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshData.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshScatter.h"
 #include "platform/render/Minimap.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/gl/GlShaders.h"
@@ -33,7 +34,7 @@ namespace lh {
 
 namespace {
 
-constexpr float kNear = 0.1f;
+constexpr float kNear = 0.3f;
 constexpr float kFar = 2000;
 constexpr int kShadowSize = 2048;
 
@@ -145,6 +146,7 @@ struct GlRender::Impl {
     std::unordered_map<uint64_t, Batch> batches;
     std::vector<Batch*> order;
     std::vector<MeshRenderer*> renderers;
+    std::vector<MeshScatter*> scatters;
     std::vector<float> flatVerts;
 
     void init();
@@ -342,7 +344,8 @@ GLuint GlRender::Impl::texture(const std::string& name) {
     return t;
 }
 
-// Every enabled mesh renderer on an active object, grouped by mesh and material.
+// Every enabled mesh renderer and scattered copy on an active object, grouped by mesh and
+// material.
 void GlRender::Impl::gather(Engine& e) {
     for (auto& [key, b] : batches) {
         b.models.clear();
@@ -351,15 +354,17 @@ void GlRender::Impl::gather(Engine& e) {
     }
     order.clear();
     renderers.clear();
+    scatters.clear();
     for (SceneObject* r : e.roots()) {
         if (!r->activeInHierarchy()) continue;
         auto part = r->getComponentsInChildren<MeshRenderer>(false);
         renderers.insert(renderers.end(), part.begin(), part.end());
+        auto sc = r->getComponentsInChildren<MeshScatter>(false);
+        scatters.insert(scatters.end(), sc.begin(), sc.end());
     }
-    for (MeshRenderer* mr : renderers) {
-        if (!mr->enabled() || mr->mesh.empty()) continue;
-        GlMesh* m = mesh(mr->mesh);
-        Material* mat = mr->material.get();
+    auto add = [&](const std::string& meshName, const MaterialRef& ref, const Mat4& model) {
+        GlMesh* m = mesh(meshName);
+        Material* mat = ref.get();
         if (!mat) mat = &Materials::get("Default");
         uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(m)) << 20) ^
                        uint64_t(reinterpret_cast<uintptr_t>(mat));
@@ -367,11 +372,24 @@ void GlRender::Impl::gather(Engine& e) {
         if (b.models.empty()) order.push_back(&b);
         b.mesh = m;
         b.material = mat;
-        const SceneObject& o = mr->object();
-        Mat4 model = Mat4::trs(o.position(), o.rotation(), o.lossyScale());
         b.models.push_back(model);
         b.centres.push_back(model.transformPoint(m->centre));
         b.radii.push_back(m->radius * maxScale(model));
+    };
+    for (MeshRenderer* mr : renderers) {
+        if (!mr->enabled() || mr->mesh.empty()) continue;
+        const SceneObject& o = mr->object();
+        add(mr->mesh, mr->material, Mat4::trs(o.position(), o.rotation(), o.lossyScale()));
+    }
+    for (MeshScatter* sc : scatters) {
+        if (!sc->enabled() || sc->mesh.empty()) continue;
+        const SceneObject& o = sc->object();
+        Mat4 base = Mat4::trs(o.position(), o.rotation(), o.lossyScale());
+        for (int i = 0; i < sc->count; ++i) {
+            MeshScatter::Copy c = sc->copy(i);
+            add(sc->mesh, sc->material,
+                base * Mat4::trs(c.position, Quat::euler(0, c.yaw, 0), Vec3::one() * c.scale));
+        }
     }
 }
 
