@@ -130,14 +130,14 @@ TEST_F(UiWindowRender, MenuShowroomAndIntroShowTheTruck) {
 // The autopilot drives level 1 in the window: the chase camera shows the truck from behind
 // under the sky, and the minimap in the top right corner shows the truck's icon at its centre.
 TEST_F(UiWindowRender, DrivingShowsTheTruckAndTheMinimap) {
-    script(R"([{"at": 30, "screenshot": "driving.png"}, {"at": 30.1, "dump": "driving"}])");
-    WindowRun r = runWindow(dir, "--scene 3rd_Scene --level 1 --mode 1 --autoplay --seconds 30.2 "
+    script(R"([{"at": 24, "screenshot": "driving.png"}, {"at": 24.1, "dump": "driving"}])");
+    WindowRun r = runWindow(dir, "--scene 3rd_Scene --level 1 --mode 1 --autoplay --seconds 24.2 "
                                  "--script script.json --dump dump.json");
     ASSERT_NE(r.code, 2) << r.err;
     auto dump = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
     const nlohmann::json* drive = dumpedObject(dump["snapshots"]["driving"], "MainDriveCanvas");
     ASSERT_NE(drive, nullptr);
-    ASSERT_TRUE((*drive)["activeInHierarchy"].get<bool>()) << "driving by 30 s";
+    ASSERT_TRUE((*drive)["activeInHierarchy"].get<bool>()) << "driving at 24 s";
 
     ImageRgba img = shot("driving.png");
     ASSERT_EQ(img.width, 1280) << r.err;
