@@ -42,30 +42,6 @@ const std::pair<const char*, Action::Kind> kKinds[] = {
     {"screenshot", Action::Kind::Screenshot},
 };
 
-constexpr std::string_view kPadButtons[] = {"a",
-                                            "b",
-                                            "x",
-                                            "y",
-                                            "back",
-                                            "guide",
-                                            "start",
-                                            "leftstick",
-                                            "rightstick",
-                                            "leftshoulder",
-                                            "rightshoulder",
-                                            "dpup",
-                                            "dpdown",
-                                            "dpleft",
-                                            "dpright",
-                                            "misc1",
-                                            "paddle1",
-                                            "paddle2",
-                                            "paddle3",
-                                            "paddle4",
-                                            "touchpad"};
-constexpr std::string_view kPadAxes[] = {"leftx",  "lefty",       "rightx",
-                                         "righty", "lefttrigger", "righttrigger"};
-
 PadPlayer& padPlayer() {
     static PadPlayer p;
     return p;
@@ -179,15 +155,11 @@ int finger(const json& a, const std::string& where) {
 } // namespace
 
 bool isPadButtonName(std::string_view name) {
-    for (auto n : kPadButtons)
-        if (n == name) return true;
-    return false;
+    return Input::isPadButtonName(name);
 }
 
 bool isPadAxisName(std::string_view name) {
-    for (auto n : kPadAxes)
-        if (n == name) return true;
-    return false;
+    return Input::isPadAxisName(name);
 }
 
 void setPadPlayer(PadPlayer player) {

@@ -60,6 +60,16 @@ constexpr std::string_view kPad = "pad:", kMouse = "mouse:";
 
 } // namespace
 
+bool Input::isPadButtonName(std::string_view name) {
+    size_t i = padIndex(name);
+    return i < kPadNames && !isPadAxis(i);
+}
+
+bool Input::isPadAxisName(std::string_view name) {
+    size_t i = padIndex(name);
+    return i < kPadNames && isPadAxis(i);
+}
+
 Input::Input() {
     for (size_t i = 0; i < kPadNames; ++i)
         pad_.push_back({std::string(padName(i))});

@@ -81,6 +81,9 @@ class Input : public Module {
     static float mouseScroll();                  ///< wheel steps this frame
     static float padAxis(std::string_view axis); ///< "leftx", ...: -1..1 (triggers 0..1)
     static bool padButton(std::string_view button);
+    // Whether a name is one of the game-controller buttons or axes this input reads.
+    static bool isPadButtonName(std::string_view name);
+    static bool isPadAxisName(std::string_view name);
     // Fingers on the screen this frame, in the order they touched; one that lifted stays listed
     // with phase Ended until the end of the frame.
     static int touchCount();
