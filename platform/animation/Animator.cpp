@@ -513,16 +513,21 @@ void Animator::callEvent(const ClipEvent& e) {
     }
 }
 
-void Animator::accumulate(const StateDef& s, const Playing& p, float weight, BonePose* sum,
-                          float* rotWeight) {
+template <class Fn>
+void Animator::forEachWeightedClip(const StateDef& s, float weight, Fn&& fn) const {
     float w[kMaxBlendMotions];
     motionWeights(s, w);
     size_t n = s.kind == StateKind::Clip ? 1 : s.motions.size();
     for (size_t m = 0; m < n; ++m) {
         float mw = weight * (s.kind == StateKind::Clip ? 1.0f : w[m]);
         if (mw <= 0) continue;
-        const AnimationClip& c =
-            *ctrl_->clips[size_t(s.kind == StateKind::Clip ? s.clip : s.motions[m].clip)];
+        fn(*ctrl_->clips[size_t(s.kind == StateKind::Clip ? s.clip : s.motions[m].clip)], mw);
+    }
+}
+
+void Animator::accumulate(const StateDef& s, const Playing& p, float weight, BonePose* sum,
+                          float* rotWeight) {
+    forEachWeightedClip(s, weight, [&](const AnimationClip& c, float mw) {
         float t = clipTime(c, p.time);
         for (const BoneCurve& bc : c.bones) {
             size_t b = size_t(bc.bone);
@@ -536,7 +541,7 @@ void Animator::accumulate(const StateDef& s, const Playing& p, float weight, Bon
                 rotWeight[b] += mw;
             }
         }
-    }
+    });
 }
 
 void Animator::pose() {
@@ -592,19 +597,12 @@ void Animator::rootMotion(float dt) {
     float f = r.fading && r.fadeDuration > 0 ? clamp01(r.fade / r.fadeDuration) : 0.0f;
     auto add = [&](const Playing& p, float weight) {
         if (weight <= 0) return;
-        const StateDef& s = l.states[size_t(p.state)];
-        float w[kMaxBlendMotions];
-        motionWeights(s, w);
-        size_t n = s.kind == StateKind::Clip ? 1 : s.motions.size();
-        for (size_t m = 0; m < n; ++m) {
-            float mw = weight * (s.kind == StateKind::Clip ? 1.0f : w[m]);
-            if (mw <= 0) continue;
-            const AnimationClip& c =
-                *ctrl_->clips[size_t(s.kind == StateKind::Clip ? s.clip : s.motions[m].clip)];
-            RootDelta d = clipRootDelta(c, p.prevTime, p.time);
-            total.position += d.position * mw;
-            total.yaw += d.yaw * mw;
-        }
+        forEachWeightedClip(l.states[size_t(p.state)], weight,
+                            [&](const AnimationClip& c, float mw) {
+                                RootDelta d = clipRootDelta(c, p.prevTime, p.time);
+                                total.position += d.position * mw;
+                                total.yaw += d.yaw * mw;
+                            });
     };
     add(r.cur, 1 - f);
     if (r.fading) add(r.next, f);

@@ -151,6 +151,8 @@ class Animator : public Component {
     void enter(Playing& p, int stateIndex);
     void publish(int layer);
     void motionWeights(const StateDef& s, float* w) const;
+    // Calls fn(clip, weight) for each clip of a state with a share of `weight` above 0.
+    template <class Fn> void forEachWeightedClip(const StateDef& s, float weight, Fn&& fn) const;
     int heaviestMotion(const StateDef& s, const float* w) const;
     const AnimationClip& leadClip(const StateDef& s, const float* w) const;
     float stateLength(const StateDef& s, const float* w) const;
@@ -177,7 +179,7 @@ class Animator : public Component {
     std::array<SceneObject*, kHumanBoneCount> bones_{};
     std::array<BonePose, kHumanBoneCount> bind_{};
     std::array<Vec3, kHumanBoneCount> face_{}; ///< the character's forward in each bone's axes
-    BoneMask driven_ = 0; ///< the bones the rig has
+    BoneMask driven_ = 0;                      ///< the bones the rig has
     std::array<Goal, 4> goals_{};
     LookAt lookAt_;
     Vec3 deltaPosition_, velocity_;
