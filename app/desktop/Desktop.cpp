@@ -128,9 +128,9 @@ int runDesktop(const Options& o) {
     front.started = [&](Engine& e) {
         engine = &e;
         gl->overlay = [&] {
-            if (ui.draw && engine) ui.draw(*engine);
+            if (engine) ui.draw(*engine);
         };
-        if (ui.start) ui.start(e, win.window);
+        ui.start(DesktopContext{e, win.window, *gl});
     };
     front.beginFrame = [&]() -> float {
         if (stop) return -1;
@@ -138,7 +138,7 @@ int runDesktop(const Options& o) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             ImGui_ImplSDL2_ProcessEvent(&ev);
-            if (ui.event && ui.event(ev)) continue;
+            if (ui.event(ev)) continue;
             if (ev.type == SDL_QUIT) return -1;
             if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 drawableSize();
@@ -146,6 +146,7 @@ int runDesktop(const Options& o) {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
+        if (engine) ui.beginFrame(*engine);
         Clock::time_point now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
@@ -173,7 +174,7 @@ int runDesktop(const Options& o) {
         }
     };
     int code = runGame(o, &front);
-    if (ui.stop) ui.stop();
+    ui.stop();
     if (bench.wanted > 0) {
         int w = kWidth, h = kHeight;
         SDL_GL_GetDrawableSize(win.window, &w, &h);

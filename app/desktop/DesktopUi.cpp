@@ -2,9 +2,10 @@
 
 namespace lh {
 
-// No widgets are drawn yet: the window shows the 3D scene and the minimap.
 DesktopUi makeDesktopUi() {
-    return {};
+    DesktopUi ui;
+    // Each part adds itself here, one line each.
+    return ui;
 }
 
 } // namespace lh

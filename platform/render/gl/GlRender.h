@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/render/RenderQuality.h"
 #include "platform/render/RenderServer.h"
 
 namespace lh {
@@ -32,6 +33,10 @@ class GlRender final : public RenderServer {
     bool screenshot(const std::string& path) override;
     void sceneUnloaded() override;
 
+    // Takes effect from the next frame.
+    void setQuality(const RenderQuality& q) { quality_ = q; }
+    const RenderQuality& quality() const { return quality_; }
+
     // Called in the render stage after the scene and the minimap are drawn.
     std::function<void()> overlay;
 
@@ -46,6 +51,7 @@ class GlRender final : public RenderServer {
   private:
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;
+    RenderQuality quality_;
     int width_ = 1280, height_ = 720;
     std::string pendingShot_;
 };
