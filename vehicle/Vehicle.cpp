@@ -217,9 +217,15 @@ void Vehicle::ControllMotorcycle() {
     self.setRotation(slerp(self.rotation(), lean.rotation(), dt * 3));
 
     rb->freezePositionX = rb->freezePositionY = rb->freezePositionZ = false;
-    rb->freezeRotationX = rb->freezeRotationY = false;
+    rb->freezeRotationX = rb->freezeRotationY = rb->freezeRotationZ = false;
     rb->angularDrag = OnFloor ? 5.0f : 1.0f;
-    rb->freezeRotationZ = OnFloor;
+    // On the floor the lean above is the only roll: the body's turn about its own forward axis
+    // is taken out. A lock of the world's z axis would hold the roll only while the motorcycle
+    // heads along z; a quarter turn later the tyres' side forces would tip it over.
+    if (OnFloor) {
+        Vec3 f = self.forward();
+        rb->angularVelocity = rb->angularVelocity - f * dot(rb->angularVelocity, f);
+    }
 }
 
 void Vehicle::onCollisionEnter(const Collision&) {

@@ -191,6 +191,38 @@ TEST_F(ThirdPersonDrivingTest, IKGoalsReachTheLimbMarkers) {
     }
 }
 
+// Seated in the car, the driver's head is under the roof and inside the cabin, with room for the
+// skull and hair above the head bone.
+TEST_F(ThirdPersonDrivingTest, TheSeatedDriversHeadIsUnderTheRoof) {
+    board("KitCar");
+    runFor(2); // the driving pose has blended in
+    SceneObject& car = obj("KitCar");
+    SceneObject* head = tpc().anim->getBoneTransform(HumanBone::Head);
+    ASSERT_NE(head, nullptr);
+    // The cabin is the car's highest collider.
+    const Collider* cabin = nullptr;
+    for (const auto& c : car.components())
+        if (auto* col = dynamic_cast<const Collider*>(c.get()))
+            if (!cabin || col->center.y + col->size.y / 2 > cabin->center.y + cabin->size.y / 2)
+                cabin = col;
+    ASSERT_NE(cabin, nullptr);
+    float roof = cabin->center.y + cabin->size.y / 2;
+    Vec3 local = car.inverseTransformPoint(head->position());
+    EXPECT_LT(local.y, roof - 0.3f) << "head bone at " << local.y << ", roof at " << roof;
+    EXPECT_GT(local.y, roof - 0.6f) << "sitting up, not slumped";
+    Vec3 lo = cabin->center - cabin->size / 2, hi = cabin->center + cabin->size / 2;
+    EXPECT_GT(local.x, lo.x + 0.15f);
+    EXPECT_LT(local.x, hi.x - 0.15f);
+    EXPECT_GT(local.z, lo.z + 0.15f);
+    EXPECT_LT(local.z, hi.z - 0.15f);
+    // The highest point of the head's shapes stays clear of the roof's underside.
+    float top = -1e9f;
+    for (SceneObject* part : head->children())
+        top =
+            std::max(top, car.inverseTransformPoint(part->position()).y + part->lossyScale().y / 2);
+    EXPECT_LT(top, roof - 0.1f);
+}
+
 // Steps come every MaxFootstepTime / speed factor on tagged ground, from that tag's clips.
 TEST_F(ThirdPersonDrivingTest, FootstepsPerSurface) {
     struct Case {

@@ -1,4 +1,7 @@
 #include "vehicle/Vehicle.h"
+
+#include <cmath>
+
 #include "character/ThirdPersonController.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -237,6 +240,40 @@ TEST_F(VehicleYard, AMotorcycleLeansOnlyWhenMovingAndNeverOnLoopGround) {
     }
 }
 
+// Ridden round a steady circle the motorcycle stays on its wheels: the lean holds whichever way
+// it heads, not only while it points along the world's z.
+TEST_F(VehicleYard, AMotorcycleRidesASteadyCircleWithoutFalling) {
+    struct Case {
+        float throttle, steer; // as held: a centred stick counts them twice
+    };
+    for (Case c : {Case{0.25f, -0.25f}, Case{0.5f, 0.5f}, Case{0.5f, -0.15f}}) {
+        SCOPED_TRACE(testing::Message() << c.throttle << ", " << c.steer);
+        place("Bike", {20, 0.1f, 0});
+        Vehicle& b = bike();
+        b.IsOn = true;
+        hold("Vertical", c.throttle);
+        runFor(1);
+        hold("Horizontal", c.steer);
+        float heading = obj("Bike").eulerAngles().y, turned = 0;
+        for (int i = 0; i < 600; ++i) {
+            tick();
+            float roll = obj("Bike").eulerAngles().z;
+            roll = roll > 180 ? roll - 360 : roll;
+            ASSERT_LT(std::fabs(roll), 40) << "frame " << i;
+            ASSERT_FALSE(b.IsOverturned) << "frame " << i;
+            ASSERT_NEAR(obj("Bike").position().y, 0, 0.2f) << "frame " << i;
+            float now = obj("Bike").eulerAngles().y, d = now - heading;
+            turned += d > 180 ? d - 360 : d < -180 ? d + 360 : d;
+            heading = now;
+        }
+        EXPECT_GT(std::fabs(turned), 180) << "round through every heading the lean must hold";
+        EXPECT_TRUE(b.OnFloor);
+        hold("Vertical", 0);
+        hold("Horizontal", 0);
+        b.IsOn = false;
+    }
+}
+
 TEST_F(VehicleYard, TheCorrectionIsBuiltOnceAndFollowsTheBody) {
     tick();
     auto corrections = [&] {
@@ -272,7 +309,8 @@ TEST_F(VehicleYard, TheCorrectionIsBuiltOnceAndFollowsTheBody) {
     Vec3 top = obj("Car/Body").position() + Vec3{0, 3, 0};
     EXPECT_TRUE(
         Physics::raycast(top, Vec3::down(), 5, Physics::mask({"Vehicle Mesh Collider"}), hit));
-    EXPECT_NEAR(hit.point.y, obj("Car/Body").position().y + 0.45f, 0.05f);
+    EXPECT_NEAR(hit.point.y, obj("Car/Body").position().y + obj("Car/Body").localScale().y / 2,
+                0.05f);
 }
 
 TEST_F(VehicleYard, WithoutAVisualBodyTheCorrectionIsRefusedWithOneMessage) {

@@ -95,13 +95,14 @@ def mix(a, b, t):
 
 # Vehicle paint atlas, 256 x 256, rows from the top of the image (v = 1 at the top):
 #   top half: paint; bottom left: glass; bottom right, upper: chrome;
-#   bottom right, lower left: chassis black; lower right: lamps.
+#   bottom right, lower left: chassis black; lower right: head lamps above tail lamps.
 ATLAS = {
     "paint": (0.0, 0.5, 1.0, 1.0),
     "glass": (0.0, 0.0, 0.5, 0.5),
     "chrome": (0.5, 0.25, 1.0, 0.5),
     "dark": (0.5, 0.0, 0.75, 0.25),
-    "lamp": (0.75, 0.0, 1.0, 0.25),
+    "lamp": (0.75, 0.125, 1.0, 0.25),
+    "taillamp": (0.75, 0.0, 1.0, 0.125),
 }
 
 
@@ -137,8 +138,10 @@ def paint_atlas(paint, seed):
                 c = (0.07, 0.07, 0.08)
                 if (x // 8 + y // 8) % 2 == 0:
                     c = (0.1, 0.1, 0.11)
-            else:
+            elif v >= 0.125:
                 c = (1.0, 0.95, 0.75)
+            else:
+                c = (0.85, 0.05, 0.04)
             img.px[y][x] = list(c)
     return img
 
@@ -215,6 +218,8 @@ TEXTURES = {
     "truck2_paint": lambda: paint_atlas((0.10, 0.30, 0.78), 2),
     "truck3_paint": lambda: paint_atlas((0.95, 0.62, 0.08), 3),
     "car_paint": lambda: paint_atlas((0.12, 0.55, 0.52), 4),
+    "kit_car_paint": lambda: paint_atlas((0.9, 0.78, 0.12), 5),
+    "kit_bike_paint": lambda: paint_atlas((0.55, 0.16, 0.72), 6),
     "grass": grass,
     "road": road,
     "crate": crate,
@@ -248,7 +253,7 @@ def truck():
         P.append(part("box", (s * 1.12, 1.62, 3.2), (0.55, 0.12, 1.35), "paint"))  # front fenders
         P.append(part("box", (s * 1.12, 1.62, -2.4), (0.55, 0.12, 2.9), "dark"))  # rear fenders
         P.append(part("box", (s * 1.2, 2.05, -1.5), (0.1, 0.55, 5.8), "paint"))   # bed sides
-        P.append(part("box", (s * 1.0, 0.95, -4.62), (0.3, 0.15, 0.06), "lamp"))  # tail lamps
+        P.append(part("box", (s * 1.0, 0.95, -4.62), (0.4, 0.2, 0.06), "taillamp"))
     P.append(part("box", (0, 1.62, -1.5), (2.5, 0.2, 5.9), "paint"))           # bed floor
     P.append(part("box", (0, 2.2, 1.5), (2.5, 0.9, 0.12), "paint"))            # headboard
     P.append(part("box", (0, 2.05, -4.4), (2.5, 0.55, 0.1), "paint"))          # tailboard
@@ -271,6 +276,147 @@ def car():
     return {"format": 1, "parts": P}
 
 
+# The kit's car and motorcycle. A vehicle's body object is its collider's box (so the collision
+# copy of the body is that box), which is why a body mesh is authored in vehicle space and then
+# mapped into the unit box; its parts stay axis-aligned so the box's uneven scale cannot shear
+# them. Parts that slant sit on an object of scale 1 beside the body.
+
+
+def in_box(parts, centre, size):
+    """Parts placed in vehicle space, mapped into the unit box of a body at `centre`, `size`."""
+    out = []
+    for p in parts:
+        q = dict(p)
+        sx, sy, sz = size
+        if p.get("rotation") == [0, 0, 90]:  # a cylinder lying along x: its y is the box's x
+            sx, sy = sy, sx
+        q["position"] = [round((c - o) / s, 4) for c, o, s in zip(p["position"], centre, size)]
+        q["scale"] = [round(c / s, 4) for c, s in zip(p["scale"], (sx, sy, sz))]
+        out.append(q)
+    return out
+
+
+def span(name, lo, hi, uv, mesh="box"):
+    """An axis-aligned part from corner `lo` to corner `hi`."""
+    return part(mesh, [(a + b) / 2 for a, b in zip(lo, hi)], [b - a for a, b in zip(lo, hi)], uv)
+
+
+def beam(a, b, thickness, uv, mesh="box"):
+    """A bar from `a` to `b` in a plane of constant x (it turns about x only)."""
+    dy, dz = b[1] - a[1], b[2] - a[2]
+    length = math.hypot(dy, dz)
+    pitch = math.degrees(math.atan2(-dy, dz))  # a positive x turn tilts +z downwards
+    mid = [(p + q) / 2 for p, q in zip(a, b)]
+    if mesh == "cylinder":  # along its y: stand it up first
+        return part(mesh, mid, (thickness, length, thickness), uv, [round(pitch + 90, 3), 0, 0])
+    return part(mesh, mid, (thickness, thickness, length), uv, [round(pitch, 3), 0, 0])
+
+
+def wheel(radius, width, spokes):
+    """A tyre round a chrome rim with dark spokes on both faces, its axle along x, so that its
+    turning shows."""
+    P = [part("cylinder", (0, 0, 0), (2 * radius, width, 2 * radius), "dark", [0, 0, 90]),
+         part("cylinder", (0, 0, 0), (1.3 * radius, width + 0.01, 1.3 * radius), "chrome",
+              [0, 0, 90])]
+    for i in range(spokes):
+        P.append(part("box", (0, 0, 0), (width + 0.02, 1.2 * radius, 0.16 * radius), "dark",
+                      [round(180.0 * i / spokes, 3), 0, 0]))
+    P.append(part("cylinder", (0, 0, 0), (0.35 * radius, width + 0.03, 0.35 * radius), "chrome",
+                  [0, 0, 90]))
+    return {"format": 1, "parts": P}
+
+
+KIT_CAR_BODY = ((0, 0.65, 0), (1.8, 0.7, 4.0))  # the lower collider: centre, size
+KIT_CAR_WHEEL_RADIUS = 0.35
+KIT_CAR_WHEEL_DROP = 0.35  # the wheel centre fully dropped: mount height less suspension
+KIT_CAR_RIDE = 0.02  # how far the springs give under the car's weight
+
+
+def kit_car():
+    """A small hatchback on the kit car's collider: a hollow tub (bonnet, doors, boot, a floor)
+    with arches over the wheels, a cabin of pillars and a roof over two seats, glass front and
+    back and open side windows, so the seated driver shows. Origin on the ground, front +z."""
+    P = []
+    floor, sill, top = 0.3, 0.95, 1.5  # the tub's floor, its top edge, the roof's underside
+    w, half = 0.9, 2.0
+    P.append(span("floor", (-0.62, floor, -half), (0.62, floor + 0.08, half), "dark"))
+    P.append(span("bonnet", (-0.62, floor, 0.75), (0.62, sill, half), "paint"))
+    P.append(span("boot", (-0.62, floor, -half), (0.62, sill, -1.25), "paint"))
+    P.append(span("front panel", (-w, 0.4, 1.75), (w, sill, half), "paint"))
+    P.append(span("rear panel", (-w, 0.4, -half), (w, sill, -1.75), "paint"))
+    arch = KIT_CAR_WHEEL_DROP + KIT_CAR_RIDE + KIT_CAR_WHEEL_RADIUS + 0.05  # wheel top, a gap
+    for s in (-1, 1):
+        x0, x1 = sorted((s * 0.62, s * w))
+        P.append(span("door", (x0, floor, -0.88), (x1, sill, 0.88), "paint"))
+        for z in (1.3, -1.3):
+            P.append(span("arch", (x0, arch, z - 0.44), (x1, sill, z + 0.44), "paint"))
+        px0, px1 = sorted((s * 0.74, s * 0.84))
+        for z0, z1 in ((0.62, 0.8), (-1.3, -1.1), (-0.46, -0.36)):
+            P.append(span("pillar", (px0, sill, z0), (px1, top, z1), "paint"))
+        P.append(span("seat", (s * 0.35 - 0.24, floor, -0.6), (s * 0.35 + 0.24, 0.45, -0.1),
+                      "dark"))
+        P.append(span("backrest", (s * 0.35 - 0.24, 0.45, -0.66), (s * 0.35 + 0.24, 1.15, -0.5),
+                      "dark"))
+        P.append(span("head lamp", (s * 0.65 - 0.2, 0.75, 1.99), (s * 0.65 + 0.2, 0.88, 2.03),
+                      "lamp"))
+        P.append(span("tail lamp", (s * 0.68 - 0.17, 0.74, -2.03), (s * 0.68 + 0.17, 0.88, -1.99),
+                      "taillamp"))
+        P.append(span("mirror", (s * 0.84, 0.97, 0.55), (s * 1.0, 1.07, 0.65), "paint"))
+    P.append(span("dashboard", (-0.74, sill - 0.1, 0.55), (0.74, sill + 0.12, 0.75), "dark"))
+    P.append(span("windscreen", (-0.74, sill, 0.75), (0.74, top, 0.8), "glass"))
+    P.append(span("rear window", (-0.74, sill, -1.3), (0.74, top, -1.25), "glass"))
+    P.append(span("roof", (-0.84, top, -1.32), (0.84, top + 0.07, 0.82), "paint"))
+    P.append(span("front bumper", (-0.92, 0.32, 1.98), (0.92, 0.5, 2.1), "chrome"))
+    P.append(span("rear bumper", (-0.92, 0.32, -2.1), (0.92, 0.5, -1.98), "chrome"))
+    P.append(span("grille", (-0.4, 0.55, 1.99), (0.4, 0.72, 2.02), "dark"))
+    return {"format": 1, "parts": in_box(P, *KIT_CAR_BODY)}
+
+
+KIT_BIKE_BODY = ((0, 0.75, 0), (0.5, 0.7, 1.8))
+
+
+def kit_motorcycle():
+    """The motorcycle's body on its collider: tank, seat, side panels, engine, tail lamp and
+    rear mudguard. Origin on the ground, front +z."""
+    P = [
+        span("tank", (-0.17, 0.84, -0.02), (0.17, 1.08, 0.42), "paint"),
+        span("tank top", (-0.12, 1.08, 0.02), (0.12, 1.12, 0.34), "paint"),
+        span("seat", (-0.14, 0.92, -0.78), (0.14, 1.0, -0.02), "dark"),
+        span("side panels", (-0.15, 0.74, -0.82), (0.15, 0.92, -0.1), "paint"),
+        span("engine", (-0.16, 0.42, -0.22), (0.16, 0.74, 0.3), "dark"),
+        span("cylinders", (-0.2, 0.6, 0.02), (0.2, 0.76, 0.22), "chrome"),
+        span("tail lamp", (-0.08, 0.82, -0.86), (0.08, 0.9, -0.82), "taillamp"),
+        span("mudguard", (-0.08, 0.7, -1.02), (0.08, 0.74, -0.55), "paint"),
+    ]
+    return {"format": 1, "parts": in_box(P, *KIT_BIKE_BODY)}
+
+
+def kit_motorcycle_frame():
+    """The tubes that slant: frame, swing arms, exhaust and foot pegs (vehicle space)."""
+    head = (0, 0.95, 0.5)
+    P = [beam(head, (0, 0.86, -0.3), 0.07, "dark"),    # backbone
+         beam(head, (0, 0.42, 0.28), 0.07, "dark"),    # down tube
+         beam((0, 0.42, 0.28), (0, 0.42, -0.25), 0.06, "dark"),
+         beam((0, 0.86, -0.3), (0, 0.45, -0.25), 0.06, "dark")]
+    for s in (-1, 1):
+        P.append(beam((s * 0.09, 0.47, -0.2), (s * 0.09, 0.33, -0.75), 0.05, "dark"))  # swing arm
+        P.append(part("cylinder", (s * 0.22, 0.45, 0.0), (0.04, 0.12, 0.04), "dark", [0, 0, 90]))
+    P.append(beam((0.16, 0.44, 0.15), (0.16, 0.52, -0.85), 0.08, "chrome", "cylinder"))  # exhaust
+    return {"format": 1, "parts": P}
+
+
+def kit_handlebar():
+    """Bars, grips and head lamp, on the handlebar object that turns with the steering."""
+    return {"format": 1, "parts": [
+        part("box", (0, 0.05, 0), (0.6, 0.035, 0.035), "chrome"),
+        part("box", (0, 0.0, 0), (0.06, 0.1, 0.06), "chrome"),
+        part("cylinder", (-0.3, 0.05, 0), (0.045, 0.13, 0.045), "dark", [0, 0, 90]),
+        part("cylinder", (0.3, 0.05, 0), (0.045, 0.13, 0.045), "dark", [0, 0, 90]),
+        part("box", (0, -0.1, 0.1), (0.2, 0.16, 0.1), "paint"),
+        part("box", (0, -0.1, 0.155), (0.16, 0.12, 0.02), "lamp"),
+    ]}
+
+
 def tree_mesh():
     trunk, leaves = [0.02, 0.02, 0.48, 0.98], [0.52, 0.02, 0.98, 0.98]
     return {"format": 1, "parts": [
@@ -288,7 +434,10 @@ def arrow():
     ]}
 
 
-MESHES = {"brantic_truck": truck, "car": car, "tree": tree_mesh, "arrow": arrow}
+MESHES = {"brantic_truck": truck, "car": car, "tree": tree_mesh, "arrow": arrow,
+          "kit_car": kit_car, "kit_car_wheel": lambda: wheel(KIT_CAR_WHEEL_RADIUS, 0.25, 3),
+          "kit_motorcycle": kit_motorcycle, "kit_motorcycle_frame": kit_motorcycle_frame,
+          "kit_motorcycle_wheel": lambda: wheel(0.32, 0.12, 4), "kit_handlebar": kit_handlebar}
 
 
 def mesh_text(m):
