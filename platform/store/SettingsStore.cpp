@@ -13,12 +13,12 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/Log.h"
 #include "platform/core/Printable.h"
+#include "platform/store/UserFolder.h"
 
 namespace lh {
 
@@ -118,15 +118,7 @@ bool exists(const std::string& path) {
 // name. Keeping the sidecars with it matters: a stale log left behind would be replayed into the
 // fresh store.
 std::string moveAside(const std::string& path, const std::string& why) {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    const std::string base = path + ".corrupt-" + stamp;
-    std::string target = base;
-    for (int n = 2; exists(target) || exists(target + "-wal"); ++n)
-        target = base + "-" + std::to_string(n);
+    const std::string target = corruptName(path, "-wal");
 
     auto fail = [&](const std::string& from) {
         return StoreError(printable(path) + ": " + why + ", and " + printable(from) +
@@ -310,22 +302,9 @@ bool SettingsStore::tryOpen(std::string& why) {
 }
 
 std::string SettingsStore::defaultPath() {
-    std::string base;
-    // XDG says relative values are invalid and must be ignored.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) {
-            const passwd* pw = ::getpwuid(::getuid());
-            home = pw ? pw->pw_dir : nullptr;
-        }
-        if (!home || !*home)
-            throw StoreError("settings store: no home folder (HOME and XDG_DATA_HOME are unset)");
-        base = std::string(home) + "/.local/share";
-    }
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
+    std::string base = userFolder("XDG_DATA_HOME", ".local/share");
+    if (base.empty())
+        throw StoreError("settings store: no home folder (HOME and XDG_DATA_HOME are unset)");
     return base + "/longhaul/progress.db";
 }
 
