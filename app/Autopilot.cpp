@@ -7,6 +7,7 @@
 #include "character/ThirdPersonController.h"
 #include "game_flow/MenuUI__Managar.h"
 #include "level_play/CutScene_MovieManager.h"
+#include "level_play/DrivingRoute.h"
 #include "level_play/GamePlayManager.h"
 #include "level_play/Truck_Collision.h"
 #include "level_play/Truck_Loader.h"
@@ -157,6 +158,19 @@ Autopilot::Result Autopilot::step(Engine& e, Input& input) {
     auto* controller = vehicle->getComponent<VehicleController>();
     if (!body || body->isKinematic || !controller || !controller->engineRunning)
         return Result::Playing; // held: parked, loading or behind a cover
+    if (followed_.get() != vehicle) {
+        followed_ = vehicle;
+        follower_.reset();
+        road_ = {};
+        for (DrivingRoute* r : e.findObjectsOfType<DrivingRoute>())
+            if (r->isActiveAndEnabled()) road_ = r;
+    }
+    if (DrivingRoute* road = road_.get(); road && road->isActiveAndEnabled()) {
+        DriveInputs in = follower_.drive(road->points, *vehicle, *controller);
+        input.setValue("Horizontal", in.horizontal);
+        input.setValue("Vertical", in.vertical);
+        return Result::Playing;
+    }
     SceneObject* target = nextTarget(e);
     if (!target) return Result::Playing;
 

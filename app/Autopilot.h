@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "app/RouteFollower.h"
 #include "app/WalkRoute.h"
 #include "platform/core/Ref.h"
 
 namespace lh {
 
+class DrivingRoute;
 class Engine;
 class Input;
 class SceneObject;
@@ -14,9 +16,9 @@ class SceneObject;
 // Plays a level run of the gameplay scene as a player would, for `--autoplay`: after the intro
 // it walks the driver by the named inputs into the vehicle's boarding zone (round the vehicle
 // where it stands in the way), boards, starts the engine and drives through the named inputs to the
-// loading bay and then to the delivery point, boarding the next vehicle when a level hands one
-// over. On the menu it first clicks through the menu's own buttons: play, the free truck (truck 1)
-// and done, the menu's mode, and `level`.
+// loading bay and then to the delivery point (along the level's route where it has one), boarding
+// the next vehicle when a level hands one over. On the menu it first clicks through the menu's own
+// buttons: play, the free truck (truck 1) and done, the menu's mode, and `level`.
 class Autopilot {
   public:
     enum class Result { Playing, Completed, Failed };
@@ -49,7 +51,10 @@ class Autopilot {
     double nextClick_ = 0;
     std::string failure_;
     WalkRoute route_;
-    Ref<SceneObject> zone_; ///< the boarding zone route_ leads to
+    RouteFollower follower_;
+    Ref<SceneObject> followed_; ///< the vehicle follower_ drives
+    Ref<DrivingRoute> road_;    ///< the level's route, when it has one
+    Ref<SceneObject> zone_;     ///< the boarding zone route_ leads to
 };
 
 } // namespace lh

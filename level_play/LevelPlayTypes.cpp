@@ -3,6 +3,7 @@
 
 #include "level_play/CutScene_MovieManager.h"
 #include "level_play/Driver_Script.h"
+#include "level_play/DrivingRoute.h"
 #include "level_play/GamePlayManager.h"
 #include "level_play/LM_BranticTruck.h"
 #include "level_play/Level_NO_Script.h"
@@ -26,6 +27,7 @@ void registerLevelPlayTypes() {
     r.add<TextTypeWritter>("TextTypeWritter");
     r.add<Driver_Script>("Driver_Script");
     r.add<TruckFailWatch>("TruckFailWatch");
+    r.add<DrivingRoute>("DrivingRoute");
 }
 
 } // namespace lh

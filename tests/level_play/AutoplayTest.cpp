@@ -28,7 +28,7 @@ TEST(Autoplay, DrivesEveryLevelToItsDelivery) {
         EXPECT_TRUE(dumpedShown(r.dump, "Canvas/CompleteUI"));
         EXPECT_EQ(r.dump["store"]["Coin"], 200);
         EXPECT_EQ(r.dump["log"], json::array({"Mode 1"}));
-        EXPECT_LT(r.dump["time"]["unscaled"].get<double>(), 120)
+        EXPECT_LT(r.dump["time"]["unscaled"].get<double>(), 240)
             << "a few minutes of driving at most";
     }
 }

@@ -1,0 +1,12 @@
+#include "level_play/DrivingRoute.h"
+
+namespace lh {
+
+float DrivingRoute::length() const {
+    float total = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+        total += distance(points[i - 1], points[i]);
+    return total;
+}
+
+} // namespace lh
