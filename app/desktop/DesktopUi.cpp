@@ -1,10 +1,13 @@
 #include "app/desktop/DesktopUi.h"
 
+#include "app/desktop/WidgetPainter.h"
+
 namespace lh {
 
 DesktopUi makeDesktopUi() {
     DesktopUi ui;
     // Each part adds itself here, one line each.
+    ui.parts.push_back(std::make_unique<WidgetPainter>());
     return ui;
 }
 

@@ -14,7 +14,8 @@ class Engine;
 class SceneObject;
 
 // How a clickable widget looks this frame.
-enum class WidgetLook { Plain, Normal, Pressed, Disabled };
+// Hover is the painter's: the draw list knows no mouse.
+enum class WidgetLook { Plain, Normal, Hover, Pressed, Disabled };
 
 // One thing to draw for the widgets, in screen pixels, back to front.
 struct WidgetItem {

@@ -1,61 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <string>
-#include <sys/wait.h>
 
-#include "platform/render/gl/ImageFile.h"
-
-#include "tests/support/GameRun.h"
+#include "tests/app/desktop/WindowRun.h"
 
 namespace lh::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The window program under a virtual X server with Mesa's software renderer, as CI runs it.
-struct WindowRun {
-    int code = -1;
-    std::string out, err;
-};
-
-WindowRun runWindow(const TempDir& dir, const std::string& args) {
-    std::string cmd = "cd " + dir.path() +
-                      " && LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 SDL_AUDIODRIVER=dummy "
-                      "xvfb-run -a -s '-screen 0 1280x720x24' " +
-                      std::string(LONGHAUL_BINARY) + " --store " + (dir / "store.db") + " " + args +
-                      " >" + (dir / "out.txt") + " 2>" + (dir / "err.txt");
-    int status = std::system(cmd.c_str());
-    WindowRun r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream out(dir / "out.txt"), err(dir / "err.txt");
-    r.out.assign(std::istreambuf_iterator<char>(out), {});
-    r.err.assign(std::istreambuf_iterator<char>(err), {});
-    return r;
-}
-
-struct Rgb {
-    float r, g, b;
-};
-
-// The share of pixels in a rectangle (fractions of the image) that pass a test.
-double share(const ImageRgba& img, double x0, double y0, double x1, double y1,
-             const std::function<bool(Rgb)>& test) {
-    int ax = int(x0 * img.width), ay = int(y0 * img.height);
-    int bx = int(x1 * img.width), by = int(y1 * img.height);
-    long hits = 0, all = 0;
-    for (int y = ay; y < by; ++y)
-        for (int x = ax; x < bx; ++x) {
-            const uint8_t* p = img.at(x, y);
-            hits += test({p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f});
-            ++all;
-        }
-    return all ? double(hits) / double(all) : 0;
-}
 
 // Sky: blue above red and green, bright.
 bool sky(Rgb c) {
@@ -69,29 +21,7 @@ bool grassGreen(Rgb c) {
     return c.g > c.r && c.g > c.b + 0.05f;
 }
 
-// A frame that is one colour (nothing drawn) fails every scene check.
-double distinctColours(const ImageRgba& img) {
-    std::vector<uint32_t> seen;
-    for (size_t i = 0; i < img.pixels.size(); i += 4 * 97) {
-        uint32_t c = uint32_t(img.pixels[i] >> 4) << 8 | uint32_t(img.pixels[i + 1] >> 4) << 4 |
-                     uint32_t(img.pixels[i + 2] >> 4);
-        if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
-    }
-    return double(seen.size());
-}
-
-class UiWindowRender : public ::testing::Test {
-  protected:
-    ImageRgba shot(const std::string& name) {
-        ImageRgba img = readImage(dir / name);
-        if (img.width > 0 && std::getenv("LONGHAUL_KEEP_SHOTS"))
-            fs::copy_file(dir / name, std::string(std::getenv("LONGHAUL_KEEP_SHOTS")) + "/" + name,
-                          fs::copy_options::overwrite_existing);
-        return img;
-    }
-    void script(const std::string& text) { std::ofstream(dir / "script.json") << text; }
-    TempDir dir{"lh-window"};
-};
+class UiWindowRender : public WindowTest {};
 
 // A script clicks through the menu into level 1 in the window; the showroom and the intro are
 // drawn with the chosen truck in view.
@@ -131,27 +61,15 @@ TEST_F(UiWindowRender, MenuShowroomAndIntroShowTheTruck) {
 // under the sky, and the minimap in the top right corner shows the truck's icon at its centre.
 TEST_F(UiWindowRender, DrivingShowsTheTruckAndTheMinimap) {
     // Shots over the stretch where the autopilot drives to the loading bay; the first taken
-    // while the driving canvas is shown is checked.
-    std::string actions = "[";
-    for (int t = 18; t <= 28; t += 2)
-        actions += std::string(t > 18 ? ", " : "") + "{\"at\": " + std::to_string(t) +
-                   ", \"screenshot\": \"driving" + std::to_string(t) +
-                   ".png\"}, {\"at\": " + std::to_string(t) + ".05, \"dump\": \"t" +
-                   std::to_string(t) + "\"}";
-    script(actions + "]");
+    // while the driving canvas is shown, after the boarding's cover, is checked.
+    script(drivingShots(18, 28));
     WindowRun r = runWindow(dir, "--scene 3rd_Scene --level 1 --mode 1 --autoplay --seconds 28.2 "
                                  "--script script.json --dump dump.json");
     ASSERT_NE(r.code, 2) << r.err;
     auto dump = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
-    std::string name;
-    for (int t = 18; t <= 28 && name.empty(); t += 2) {
-        const nlohmann::json& snap = dump["snapshots"]["t" + std::to_string(t)];
-        const nlohmann::json* drive =
-            snap.is_null() ? nullptr : dumpedObject(snap, "MainDriveCanvas");
-        if (drive && (*drive)["activeInHierarchy"].get<bool>())
-            name = "driving" + std::to_string(t) + ".png";
-    }
-    ASSERT_FALSE(name.empty()) << "not driving between 18 and 28 s: " << r.err;
+    int at = firstDrivingShot(dump, 18, 28, "MainDriveCanvas");
+    ASSERT_GE(at, 0) << "not driving between 18 and 28 s: " << r.err;
+    std::string name = "driving" + std::to_string(at) + ".png";
     fs::copy_file(dir / name, dir / "driving.png");
 
     ImageRgba img = shot("driving.png");
@@ -168,7 +86,7 @@ TEST_F(UiWindowRender, DrivingShowsTheTruckAndTheMinimap) {
     double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
     auto icon = [](Rgb c) { return c.r > 0.8f && c.g > 0.6f && c.b < 0.3f; };
     // The truck's icon is drawn exactly while its component is enabled.
-    std::string snap = "t" + name.substr(7, name.size() - 11);
+    std::string snap = "t" + std::to_string(at);
     bool shown = dumpedObject(dump["snapshots"][snap], "Truck") &&
                  dumpedField(dump["snapshots"][snap], "Truck", "MinimapIcon", "icon").is_string();
     bool enabled = false;

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "platform/render/gl/ImageFile.h"
+
+#include "tests/support/GameRun.h"
+
+namespace lh::test {
+
+// The window program under a virtual X server with Mesa's software renderer, as CI runs it.
+struct WindowRun {
+    int code = -1;
+    std::string out, err;
+};
+
+inline WindowRun runWindow(const TempDir& dir, const std::string& args) {
+    std::string cmd = "cd " + dir.path() +
+                      " && LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 SDL_AUDIODRIVER=dummy "
+                      "xvfb-run -a -s '-screen 0 1280x720x24' " +
+                      std::string(LONGHAUL_BINARY) + " --store " + (dir / "store.db") + " " + args +
+                      " >" + (dir / "out.txt") + " 2>" + (dir / "err.txt");
+    int status = std::system(cmd.c_str());
+    WindowRun r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream out(dir / "out.txt"), err(dir / "err.txt");
+    r.out.assign(std::istreambuf_iterator<char>(out), {});
+    r.err.assign(std::istreambuf_iterator<char>(err), {});
+    return r;
+}
+
+struct Rgb {
+    float r, g, b;
+};
+
+// The share of pixels in a rectangle (fractions of the image) that pass a test.
+inline double share(const ImageRgba& img, double x0, double y0, double x1, double y1,
+                    const std::function<bool(Rgb)>& test) {
+    int ax = int(x0 * img.width), ay = int(y0 * img.height);
+    int bx = int(x1 * img.width), by = int(y1 * img.height);
+    long hits = 0, all = 0;
+    for (int y = std::max(ay, 0); y < std::min(by, img.height); ++y)
+        for (int x = std::max(ax, 0); x < std::min(bx, img.width); ++x) {
+            const uint8_t* p = img.at(x, y);
+            hits += test({p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f});
+            ++all;
+        }
+    return all ? double(hits) / double(all) : 0;
+}
+
+// The same for a rectangle in pixels.
+inline double sharePx(const ImageRgba& img, double x, double y, double w, double h,
+                      const std::function<bool(Rgb)>& test) {
+    return share(img, x / img.width, y / img.height, (x + w) / img.width, (y + h) / img.height,
+                 test);
+}
+
+// A frame that is one colour (nothing drawn) fails every scene check.
+inline double distinctColours(const ImageRgba& img) {
+    std::vector<uint32_t> seen;
+    for (size_t i = 0; i < img.pixels.size(); i += 4 * 97) {
+        uint32_t c = uint32_t(img.pixels[i] >> 4) << 8 | uint32_t(img.pixels[i + 1] >> 4) << 4 |
+                     uint32_t(img.pixels[i + 2] >> 4);
+        if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+    }
+    return double(seen.size());
+}
+
+// A script of a screenshot ("drivingT.png") and a snapshot ("tT") every 2 s from `from` to `to`
+// seconds, for runs where the autopilot boards and drives.
+inline std::string drivingShots(int from, int to) {
+    std::string actions = "[";
+    for (int t = from; t <= to; t += 2)
+        actions += std::string(t > from ? ", " : "") + "{\"at\": " + std::to_string(t) +
+                   ", \"screenshot\": \"driving" + std::to_string(t) +
+                   ".png\"}, {\"at\": " + std::to_string(t) + ".05, \"dump\": \"t" +
+                   std::to_string(t) + "\"}";
+    return actions + "]";
+}
+
+// The first of those shots taken while `path` was shown and the boarding's black cover was not;
+// its time in seconds, or -1.
+inline int firstDrivingShot(const nlohmann::json& dump, int from, int to, const char* path) {
+    for (int t = from; t <= to; t += 2) {
+        const nlohmann::json& snap = dump["snapshots"]["t" + std::to_string(t)];
+        auto shown = [&](const char* p) {
+            const nlohmann::json* o = snap.is_null() ? nullptr : dumpedObject(snap, p);
+            return o && (*o)["activeInHierarchy"].get<bool>();
+        };
+        if (shown(path) && !shown("Canvas/DarkScreen")) return t;
+    }
+    return -1;
+}
+
+// A window test's folder, its script and its screenshots (copied to $LONGHAUL_KEEP_SHOTS when
+// that is set, to look at them).
+class WindowTest : public ::testing::Test {
+  protected:
+    ImageRgba shot(const std::string& name) {
+        ImageRgba img = readImage(dir / name);
+        if (img.width > 0 && std::getenv("LONGHAUL_KEEP_SHOTS"))
+            std::filesystem::copy_file(dir / name,
+                                       std::string(std::getenv("LONGHAUL_KEEP_SHOTS")) + "/" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        return img;
+    }
+    void script(const std::string& text) { std::ofstream(dir / "script.json") << text; }
+    TempDir dir{"lh-window"};
+};
+
+} // namespace lh::test
