@@ -9,18 +9,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sky: blue above red and green, bright.
-bool sky(Rgb c) {
-    return c.b > 0.6f && c.b > c.r + 0.08f && c.b >= c.g;
-}
-// The first truck's red paint, lit or in shade.
-bool truckRed(Rgb c) {
-    return c.r > 0.25f && c.r > 1.8f * c.g && c.r > 1.8f * c.b;
-}
-bool grassGreen(Rgb c) {
-    return c.g > c.r && c.g > c.b + 0.05f;
-}
-
 class UiWindowRender : public WindowTest {};
 
 // A script clicks through the menu into level 1 in the window; the showroom and the intro are
@@ -103,6 +91,23 @@ TEST_F(UiWindowRender, DrivingShowsTheTruckAndTheMinimap) {
     };
     EXPECT_GT(share(img, cx - 0.01, y0 + 0.01, cx + 0.01, y1 - 0.01, road), 0.2)
         << "the road runs through the minimap from bottom to top";
+
+    // Seen from behind, the tail lamps under the truck's bed are red. The snapshot is three
+    // frames after the shot; the chase camera keeps its place behind the truck meanwhile.
+    const nlohmann::json& shotFrame = dump["snapshots"][snap];
+    DumpedCamera cam = DumpedCamera::from(shotFrame, "DriveCam");
+    const nlohmann::json& truck = *dumpedObject(shotFrame, "Truck");
+    Vec3 pos = DumpedCamera::vec(truck["position"]);
+    Quat turn = Quat::euler(DumpedCamera::vec(truck["rotation"]));
+    auto cream = [](Rgb c) { return c.r > 0.6f && c.g > 0.85f * c.r && c.b > 0.4f && c.b < c.g; };
+    for (float side : {-1.0f, 1.0f}) {
+        SCOPED_TRACE(side);
+        double x = 0, y = 0;
+        ASSERT_TRUE(cam.project(pos + turn * Vec3{side, 0.95f, -4.65f}, x, y));
+        double w = 8.0 / 1280, h = 4.0 / 720;
+        EXPECT_GT(share(img, x - w, y - h, x + w, y + h, truckRed), 0.5) << x << ", " << y;
+        EXPECT_EQ(share(img, x - w, y - h, x + w, y + h, cream), 0);
+    }
 }
 
 // Bad runs end with one clear line instead of a crash: a screenshot file of another kind.

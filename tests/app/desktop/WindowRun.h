@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "platform/math/Quat.h"
 #include "platform/render/gl/ImageFile.h"
 
 #include "tests/support/GameRun.h"
@@ -66,6 +68,18 @@ inline double sharePx(const ImageRgba& img, double x, double y, double w, double
                  test);
 }
 
+// Sky: blue above red and green, bright.
+inline bool sky(Rgb c) {
+    return c.b > 0.6f && c.b > c.r + 0.08f && c.b >= c.g;
+}
+// The first truck's red paint, lit or in shade.
+inline bool truckRed(Rgb c) {
+    return c.r > 0.25f && c.r > 1.8f * c.g && c.r > 1.8f * c.b;
+}
+inline bool grassGreen(Rgb c) {
+    return c.g > c.r && c.g > c.b + 0.05f;
+}
+
 // A frame that is one colour (nothing drawn) fails every scene check.
 inline double distinctColours(const ImageRgba& img) {
     std::vector<uint32_t> seen;
@@ -103,6 +117,46 @@ inline int firstDrivingShot(const nlohmann::json& dump, int from, int to, const 
     return -1;
 }
 
+// A dumped scene camera: where a world point lands in its picture, as fractions of the image
+// (x right, y down), and where the horizon crosses it.
+struct DumpedCamera {
+    Vec3 position;
+    Quat rotation;
+    float fieldOfView = 60; ///< degrees, vertical
+    float aspect = 1280.0f / 720.0f;
+
+    // The camera at `path` in a snapshot, with its Camera component's field of view.
+    static DumpedCamera from(const nlohmann::json& snap, const std::string& path) {
+        DumpedCamera c;
+        const nlohmann::json* o = dumpedObject(snap, path);
+        if (!o) return c;
+        c.position = vec((*o)["position"]);
+        c.rotation = Quat::euler(vec((*o)["rotation"]));
+        nlohmann::json fov = dumpedField(snap, path, "Camera", "fieldOfView");
+        if (fov.is_number()) c.fieldOfView = fov.get<float>();
+        return c;
+    }
+    static Vec3 vec(const nlohmann::json& a) {
+        return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
+    }
+    // False behind the camera.
+    bool project(Vec3 world, double& x, double& y) const {
+        Vec3 p = rotation.inverse() * (world - position);
+        if (p.z <= 0.1f) return false;
+        double t = std::tan(fieldOfView * 3.14159265358979 / 360.0);
+        x = 0.5 + 0.5 * p.x / (p.z * t * aspect);
+        y = 0.5 - 0.5 * p.y / (p.z * t);
+        return true;
+    }
+    // The height in the picture of the horizon straight ahead.
+    double horizon() const {
+        Vec3 f = rotation * Vec3::forward();
+        double x = 0, y = 0.5;
+        project(position + Vec3{f.x, 0, f.z}.normalized() * 100000.0f, x, y);
+        return y;
+    }
+};
+
 // A window test's folder, its script and its screenshots (copied to $LONGHAUL_KEEP_SHOTS when
 // that is set, to look at them).
 class WindowTest : public ::testing::Test {
@@ -116,6 +170,9 @@ class WindowTest : public ::testing::Test {
         return img;
     }
     void script(const std::string& text) { std::ofstream(dir / "script.json") << text; }
+    nlohmann::json dump(const std::string& name = "dump.json") {
+        return nlohmann::json::parse(std::ifstream(dir / name));
+    }
     TempDir dir{"lh-window"};
 };
 
