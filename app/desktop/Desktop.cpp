@@ -15,7 +15,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderError.h"
 #include "platform/render/gl/GlRender.h"
+#include "platform/scene/SceneLibrary.h"
 #include "platform/vehicle_package/DrivingCamera.h"
 
 namespace lh {
@@ -107,6 +109,12 @@ int runDesktop(const Options& o) {
     Log::setEcho(true);
     auto owned = std::make_unique<GlRender>();
     GlRender* gl = owned.get();
+    try {
+        gl->start(o.assets.empty() ? SceneLibrary::defaultAssetsDir() : o.assets);
+    } catch (const RenderError& e) {
+        std::fprintf(stderr, "longhaul: %s\n", e.what());
+        return 2;
+    }
     DesktopUi ui = makeDesktopUi();
     Engine* engine = nullptr;
     Bench bench;

@@ -12,8 +12,10 @@ std::map<std::string, Material, std::less<>>& table() {
 Material& Materials::get(std::string_view name) {
     auto& t = table();
     auto it = t.find(name);
-    if (it == t.end())
-        it = t.emplace(std::string(name), Material{std::string(name), {}, {}, 1, false}).first;
+    if (it == t.end()) {
+        it = t.emplace(std::string(name), Material{}).first;
+        it->second.name = std::string(name);
+    }
     return it->second;
 }
 

@@ -17,6 +17,10 @@ struct Material {
     Color color;          ///< multiplies the texture
     float tiling = 1;     ///< texture repeats per unit of its coordinates
     bool worldUV = false; ///< texture coordinates from the world's x and z (ground, roads)
+    bool castsShadows = true;
+    // A guide mark floating over the way (the arrows): never drawn between the camera and what
+    // it follows, where it would hide the truck.
+    bool guide = false;
 };
 
 class Materials {

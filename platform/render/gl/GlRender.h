@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,22 +9,31 @@
 
 namespace lh {
 
+class RenderList;
+
 // What the last frame drew, for the benchmark and tests.
 struct RenderStats {
     int drawCalls = 0;
-    int instances = 0; ///< mesh renderers drawn in the main view
-    int culled = 0;    ///< mesh renderers outside the view
+    int instances = 0; ///< mesh instances drawn in the main view
+    int culled = 0;    ///< mesh instances outside the main view
     int shadowCasters = 0;
+    int viewWidth = 0, viewHeight = 0; ///< pixels of the 3D view (the window at render scale)
+    int shadowMapSize = 0;             ///< 0: no shadows
 };
 
-// The window's renderer on OpenGL 3.3 core: the current camera's view of every enabled mesh
-// renderer, lit by the scene's sun with a shadow map, over a sky fading into fog; then the
-// minimap; then the overlay (the widgets). Objects that share a mesh and a material are drawn
-// with one instanced call. Needs a current GL context for its whole life.
+// The window's renderer on OpenGL 3.3 core. Each frame it builds the scene's RenderList and
+// draws it: the shadow map, the current camera's view into a target at the render scale,
+// upscaled to the window, the sky behind it, then the minimap at full resolution; then the
+// overlay (the widgets). Needs a current GL context for its whole life.
 class GlRender final : public RenderServer {
   public:
     GlRender();
     ~GlRender() override;
+
+    // Builds the shaders and reads the materials' looks from `assetsDir` once; throws
+    // RenderError with one line naming what is wrong. A renderer not started starts itself at
+    // its first frame, with the running engine's assets, and draws nothing when that fails.
+    void start(const std::string& assetsDir);
 
     Vec3 screenSize() const override;
     void setScreenSize(int width, int height);
@@ -36,6 +44,9 @@ class GlRender final : public RenderServer {
     // Takes effect from the next frame.
     void setQuality(const RenderQuality& q) { quality_ = q; }
     const RenderQuality& quality() const { return quality_; }
+    // The player's choice; the scene's minimap must be on as well for it to show.
+    void setMinimapShown(bool on) { minimapShown_ = on; }
+    bool minimapShown() const { return minimapShown_; }
 
     // Called in the render stage after the scene and the minimap are drawn.
     std::function<void()> overlay;
@@ -45,6 +56,8 @@ class GlRender final : public RenderServer {
     bool finishFrame();
 
     const RenderStats& stats() const { return stats_; }
+    // The list the last frame drew.
+    const RenderList& list() const;
 
     struct Impl;
 
@@ -52,6 +65,7 @@ class GlRender final : public RenderServer {
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;
     RenderQuality quality_;
+    bool minimapShown_ = true;
     int width_ = 1280, height_ = 720;
     std::string pendingShot_;
 };

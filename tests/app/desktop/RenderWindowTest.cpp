@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <filesystem>
 
+#include "platform/render/RenderError.h"
+#include "platform/render/gl/GlProgramBuild.h"
 #include "tests/app/desktop/WindowRun.h"
 
 namespace lh::test {
@@ -117,6 +120,68 @@ TEST_F(UiWindowRender, ScreenshotOfAnUnknownKindIsRefused) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("menu.jpg"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(".png or .ppm"), std::string::npos) << r.err;
+}
+
+// A looks file with a mistake stops the window's start with one line naming the file, the
+// material and the field.
+TEST_F(UiWindowRender, ABadMaterialStopsTheStart) {
+    fs::create_directories(dir / "assets");
+    for (auto& e : fs::directory_iterator(LONGHAUL_ASSETS_DIR))
+        if (e.path().filename() != "materials.json")
+            fs::create_directory_symlink(e.path(), dir / "assets" / e.path().filename());
+    std::ofstream(dir / "assets/materials.json")
+        << R"({"format": 1, "materials": {"Tyre": {"color": [0.1, 0.1]}}})";
+    WindowRun r = runWindow(dir, "--assets " + (dir / "assets"));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "longhaul: " + (dir / "assets") +
+                         "/materials.json: materials.Tyre.color: expected [r, g, b] or [r, g, b, "
+                         "a], each a number from 0 to 1\n");
+}
+
+// A shader that does not build is refused with the first line of the GL's log.
+TEST_F(UiWindowRender, AShaderThatDoesNotBuildIsOneMessage) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_Window* w =
+        SDL_CreateWindow("shaders", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_TRUE(w) << SDL_GetError();
+    SDL_GLContext gl = SDL_GL_CreateContext(w);
+    ASSERT_TRUE(gl) << SDL_GetError();
+    const std::string vs = "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+    const std::string fs = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+    struct Case {
+        const char* what;
+        std::string vertex, fragment, message;
+    } cases[] = {
+        {"a fragment stage that does not compile", vs,
+         "#version 330 core\nout vec4 c;\nvoid main() { c = undeclared; }\n",
+         "shader probe: the fragment stage does not compile: "},
+        {"a vertex stage that does not compile", "#version 330 core\nvoid main() { nope }\n", fs,
+         "shader probe: the vertex stage does not compile: "},
+        {"stages that do not link",
+         "#version 330 core\nout vec3 v;\nvoid main() { v = vec3(1.0); "
+         "gl_Position = vec4(0.0); }\n",
+         "#version 330 core\nin vec4 v;\nout vec4 c;\nvoid main() { c = v; }\n",
+         "shader probe: does not link: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            buildProgram("probe", c.vertex, c.fragment);
+            ADD_FAILURE() << "built";
+        } catch (const RenderError& e) {
+            std::string m = e.what();
+            EXPECT_EQ(m.rfind(c.message, 0), 0u) << m;
+            EXPECT_GT(m.size(), c.message.size() + 5) << "the log's first line follows: " << m;
+            EXPECT_EQ(m.find('\n'), std::string::npos) << m;
+        }
+    }
+    EXPECT_NO_THROW(buildProgram("probe", vs, fs));
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(w);
+    SDL_Quit();
 }
 
 // Level 7 with the truck driving: the benchmark mode times frames once the driving camera is

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 
+#include "platform/render/MaterialFile.h"
 #include "platform/render/MeshData.h"
 #include "platform/render/MeshScatter.h"
 
@@ -53,8 +55,11 @@ TEST(RenderAssetsTest, EveryMeshMaterialAndTextureTheScenesNameExists) {
         if (builtinMesh(m)) continue;
         EXPECT_NO_THROW(readMeshFile(kAssets + "/meshes/" + m + ".mesh.json"));
     }
-    json looks = json::parse(std::ifstream(kAssets + "/materials.json"));
-    ASSERT_EQ(looks["format"], 1);
+    std::ifstream file(kAssets + "/materials.json");
+    std::string text{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_NO_THROW(parseMaterialFile(text, "materials.json", kAssets + "/textures"))
+        << "the window refuses to start on a bad looks file";
+    json looks = json::parse(text);
     for (const std::string& m : materials)
         EXPECT_TRUE(looks["materials"].contains(m)) << "no look for material " << m;
     for (auto& [name, look] : looks["materials"].items())
