@@ -13,8 +13,9 @@ namespace {
 // Contacts count as touching up to this gap, so resting bodies do not flicker between enter and
 // exit; triggers need real overlap.
 constexpr btScalar kContactOffset = 0.01f;
-constexpr btScalar kSleepLinear = 0.05f;  // m/s
-constexpr btScalar kSleepAngular = 0.05f; // rad/s
+constexpr btScalar kSleepLinear = 0.05f;    // m/s
+constexpr btScalar kSleepAngular = 0.05f;   // rad/s
+constexpr float kKinematicSleepSeconds = 1; // s unmoved before a kinematic body sleeps
 
 const ObjTag* tagOf(const btCollisionObject* o) {
     return o ? static_cast<const ObjTag*>(o->getUserPointer()) : nullptr;
@@ -61,7 +62,8 @@ void markAwake(BodyRec& b) {
 
 namespace {
 void wake(BodyRec& b) {
-    b.rb->activate();
+    b.rb->activate(true); // forced: a kinematic body left alone sleeps too
+    b.idleSeconds = 0;
     markAwake(b);
 }
 } // namespace
@@ -326,8 +328,10 @@ void makeOwnObject(ColliderRec& c) {
     c.object->setRestitution(c.restitution);
     int flags = c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
     if (c.body) {
+        // Asleep with its body (stepWorld keeps the two alike), so a trigger on a prop at rest
+        // pairs with nothing that is not moving.
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-        c.object->setActivationState(DISABLE_DEACTIVATION);
+        c.object->setActivationState(c.body->rb->isActive() ? ACTIVE_TAG : ISLAND_SLEEPING);
     } else {
         flags |= btCollisionObject::CF_STATIC_OBJECT;
         c.object->setActivationState(ISLAND_SLEEPING);
@@ -370,12 +374,13 @@ void applyBodyFlags(BodyRec& b) {
     rb.setCollisionFlags(flags);
     if (b.type == BodyType::Static)
         rb.forceActivationState(ISLAND_SLEEPING);
-    else if (b.kinematic || !b.allowSleep)
+    else if (!b.allowSleep)
         rb.forceActivationState(DISABLE_DEACTIVATION);
     else {
         rb.forceActivationState(ACTIVE_TAG);
         rb.setDeactivationTime(0);
     }
+    b.idleSeconds = 0;
     markAwake(b);
     // Bullet would otherwise overwrite per-body gravity when the world's changes.
     rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
@@ -598,12 +603,20 @@ void stepWorld(WorldRec& w, float dt) {
     for (BodyRec* b : w.awake) {
         b->force.setZero();
         b->torque.setZero();
+        const bool moving = b->hasTarget;
         if (b->hasTarget) {
             b->rb->setWorldTransform(b->target);
             b->rb->setInterpolationWorldTransform(b->target);
             b->hasTarget = false;
         }
         w.moved.push_back(b->id);
+        // A kinematic body left where it is goes to sleep like a dynamic one at rest, so a
+        // field of props costs nothing while no one touches them; a move wakes it.
+        if (b->kinematic && b->allowSleep && b->wheels.empty() && b->rb->isActive()) {
+            b->idleSeconds = moving ? 0 : b->idleSeconds + dt;
+            if (b->idleSeconds >= kKinematicSleepSeconds)
+                b->rb->forceActivationState(ISLAND_SLEEPING);
+        }
         if (b->rb->isActive()) {
             w.awake[keep++] = b;
         } else {
@@ -613,6 +626,9 @@ void stepWorld(WorldRec& w, float dt) {
         }
     }
     w.awake.resize(keep);
+    for (ColliderRec* c : w.attachedTriggers)
+        if (bool on = c->body->rb->isActive(); on != c->object->isActive())
+            c->object->forceActivationState(on ? ACTIVE_TAG : ISLAND_SLEEPING);
     gatherEvents(w);
 }
 
@@ -847,7 +863,7 @@ void PhysicsServer::moveKinematic(BodyId id, const Pose& target) {
     b.targetStart = b.rb->getWorldTransform();
     b.target = toBt(Pose{target.position, target.rotation.normalized()}) * b.comOffset();
     b.hasTarget = true;
-    markAwake(b);
+    wake(b);
 }
 
 Vec3 PhysicsServer::linearVelocity(BodyId id) const {

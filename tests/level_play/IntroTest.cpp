@@ -63,7 +63,8 @@ TEST_F(Intro, LevelSetupPlacesTruckAndDriverAndLabelsTheLevel) {
     Vec3 t = obj("Truck").position(), start = obj("StartPoints/Truck7").position();
     EXPECT_NEAR(t.x, start.x, 0.05f);
     EXPECT_NEAR(t.z, start.z, 0.05f);
-    EXPECT_EQ(obj("Driver").position(), obj("StartPoints/Driver7").position());
+    // Set down there; standing on the ground may settle him by a hair.
+    EXPECT_LT(distance(obj("Driver").position(), obj("StartPoints/Driver7").position()), 1e-3f);
     EXPECT_EQ(comp<Text>("Canvas/LevelLabel").text, " 7");
     EXPECT_TRUE(shown("Truck"));
     EXPECT_FALSE(shown("Car1"));

@@ -386,6 +386,7 @@ class Scenery:
         self.props = []  # (template, position, yaw)
         self.patches = []
         self.count = {}
+        self.group = 0  # the place being built: its solids share one collider
 
     def name(self, base):
         self.count[base] = self.count.get(base, 0) + 1
@@ -409,7 +410,8 @@ class Scenery:
             return False
         if lift:
             y += self.route.ground(x, z)
-        self.solids.append((self.name(base), (x, y, z), yaw, size, material, collider, mesh))
+        self.solids.append((self.name(base), (x, y, z), yaw, size, material, collider, mesh,
+                            self.group))
         return True
 
     def prop(self, template, x, z, yaw, y):
@@ -469,8 +471,8 @@ def place(sc, st, kind, side):
         if kind == "sawmill":
             for i in range(5):
                 x2, z2, _, _ = local(r, st, side, 12, 18 + i * 1.2)
-                sc.box("Log", x2, 0.5 + (i % 2) * 0.8, z2, yaw + 90, (1, 1, 8), "Planks",
-                       mesh="cylinder")
+                sc.box("Log", x2, 0.5 + (i % 2) * 0.8, z2, (90, yaw + 90, 0), (1, 8, 1), "Planks",
+                       collider=False, mesh="cylinder")
         cones(sc, st, side, 6.8)
     elif kind in ("quarry", "rocks"):
         for i, (ac, al, s) in enumerate(((24, -20, 10), (30, 4, 14), (22, 26, 8), (40, -8, 16))):
@@ -559,7 +561,8 @@ def crates(sc, st, side):
 
 def scenery(route):
     sc = Scenery(route)
-    for (st, kind, side) in route.places:
+    for k, (st, kind, side) in enumerate(route.places):
+        sc.group = k + 1
         place(sc, st, kind, side)
     # cones round each yard's apron, barrels at the junctions
     for key in ("bay", "delivery"):
@@ -598,28 +601,91 @@ def euler(rot):
     return [0, r2(rot), 0]
 
 
+GROUND_PART = 40  # cross-sections in one stretch of the ground's collider
+
+
+def raised_stretches(route):
+    """Runs of cross-sections (first, last) where the road is off the plain, a section more on
+    each side, at most GROUND_PART long."""
+    up = [p[4] > 0.001 for p in route.points]
+    n = len(up)
+    raised = [any(up[max(i - 1, 0):i + 2]) for i in range(n)]
+    out, i = [], 0
+    while i < n - 1:
+        if not (raised[i] and raised[i + 1]):
+            i += 1
+            continue
+        j = i
+        while j + 1 < n and raised[j + 1] and j - i < GROUND_PART:
+            j += 1
+        out.append((i, j))
+        i = j
+    return out
+
+
+def ground_part_triangles(first, last):
+    """The triangles of ground_mesh's rows first..last, numbered from the first row."""
+    tris = []
+    for row in range(first, last):
+        base = (row - first) * 4
+        for k in range(3):
+            a, b, c, d = base + k, base + k + 1, base + 4 + k, base + 4 + k + 1
+            tris += [a, c, b, b, c, d]
+    return tris
+
+
+def box_triangles(verts, tris, centre, yaw, size):
+    """A box turned about y, as twelve triangles."""
+    base = len(verts)
+    rx, rz = right(yaw)
+    fx, fz = fwd(yaw)
+    for i in (-0.5, 0.5):
+        for j in (-0.5, 0.5):
+            for k in (-0.5, 0.5):
+                a, b, c = i * size[0], j * size[1], k * size[2]
+                verts.append((centre[0] + rx * a + fx * c, centre[1] + b,
+                              centre[2] + rz * a + fz * c))
+    for quad in ((0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4),
+                 (1, 5, 7, 3)):
+        q = [base + v for v in quad]
+        tris += [q[0], q[1], q[2], q[0], q[2], q[3]]
+
+
 def template(route, sc, ground):
     level = route.level
     children = []
     children.append({"name": "Road", "components": [
         {"type": "MeshRenderer", "mesh": "route%d_road" % level, "material": "RouteRoad"}]})
+    # The ground's collider where the road leaves the plain (whose box the scene has), in
+    # stretches, so a wheel's ray or a body meets a small one.
+    parts = []
+    for k, (first, last) in enumerate(raised_stretches(route)):
+        verts = [[r2(c) for c in p] for p in ground.pos[first * 4:(last + 1) * 4]]
+        tris = ground_part_triangles(first, last)
+        parts.append({"name": "Part%d" % (k + 1), "layer": "Terrain", "components": [
+            {"type": "Collider", "shape": "Mesh", "vertices": verts, "triangles": tris}]})
     children.append({"name": "Ground", "layer": "Terrain", "components": [
-        {"type": "MeshRenderer", "mesh": "route%d_ground" % level, "material": "Grass"},
-        {"type": "Collider", "shape": "Mesh",
-         "vertices": [[r2(c) for c in p] for p in ground.pos],
-         "triangles": ground.tri}]})
+        {"type": "MeshRenderer", "mesh": "route%d_ground" % level, "material": "Grass"}],
+        "children": parts})
     way = [[r2(x), r2(h), r2(z)] for (x, z, yaw, st, h) in route.points[::2]]
     if route.points[-1][3] != route.points[::2][-1][3]:
         x, z, yaw, st, h = route.points[-1]
         way.append([r2(x), r2(h), r2(z)])
     children.append({"name": "Waypoints", "components": [{"type": "DrivingRoute", "points": way}]})
-    solids = []
-    for (name, (x, y, z), yaw, size, mat, collider, mesh) in sc.solids:
+    # The boxes of each place's buildings in one static collider: few objects for the world to
+    # keep, each small enough that a ray far from it passes it by.
+    solids, groups = [], {}
+    for (name, (x, y, z), yaw, size, mat, collider, mesh, group) in sc.solids:
         comps = [{"type": "MeshRenderer", "mesh": mesh, "material": mat}]
         if collider:
-            comps.append({"type": "Collider", "shape": "Box"})
+            verts, tris = groups.setdefault(group, ([], []))
+            box_triangles(verts, tris, (r2(x), r2(y), r2(z)), r2(yaw), [r2(c) for c in size])
         solids.append({"name": name, "position": [r2(x), r2(y), r2(z)], "rotation": euler(yaw),
                        "scale": [r2(c) for c in size], "components": comps})
+    for group, (verts, tris) in sorted(groups.items()):
+        solids.append({"name": "Solid%d" % group, "components": [
+            {"type": "Collider", "shape": "Mesh", "vertices": [[r2(c) for c in v] for v in verts],
+             "triangles": tris}]})
     children.append({"name": "Buildings", "children": solids})
     props = []
     count = {}

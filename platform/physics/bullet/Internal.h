@@ -144,6 +144,7 @@ struct BodyRec {
     btVector3 force{0, 0, 0}, torque{0, 0, 0}; // applied over the next step
     bool hasTarget = false;
     btTransform targetStart, target; // kinematic move, COM frames
+    float idleSeconds = 0;           // kinematic: s since it was last moved
     btVector3 startLinear{0, 0, 0}, startAngular{0, 0, 0};
 
     std::vector<WheelRec*> wheels;

@@ -207,3 +207,47 @@ TEST(PhysicsCollisions, EnterStayExitNameTheTouchingColliderOfACompound) {
     ASSERT_EQ(t.server.collisionExits(t.world).size(), 1u);
     EXPECT_EQ(t.server.collisionExits(t.world)[0].b, foot);
 }
+
+// A prop held kinematic and left alone sleeps, so a field of them costs nothing a step; its
+// trigger still fires for a body driven into it, and moving it wakes it.
+TEST(PhysicsTriggers, AnUnmovedKinematicPropSleepsYetFiresAndWakesWhenMoved) {
+    TestWorld t;
+    BodyDesc kd;
+    kd.type = BodyType::Kinematic;
+    kd.pose.position = {0, 0.5f, 0};
+    BodyId prop = t.server.createBody(t.world, kd);
+    t.server.createCollider(t.world, ColliderDesc::box({0.5f, 0.5f, 0.5f}).trigger(), prop);
+    auto awake = [&](BodyId b) {
+        for (BodyId m : t.server.movedBodies(t.world))
+            if (m == b) return true;
+        return false;
+    };
+    t.server.step(t.world);
+    EXPECT_TRUE(awake(prop)) << "new bodies start awake";
+    t.run(1.5f);
+    EXPECT_FALSE(awake(prop)) << "asleep after a second unmoved";
+
+    BodyDesc dd;
+    dd.useGravity = false;
+    dd.pose.position = {-4, 0.5f, 0};
+    dd.linearVelocity = {5, 0, 0};
+    BodyId car = t.server.createBody(t.world, dd);
+    t.server.createCollider(t.world, ColliderDesc::box({0.4f, 0.4f, 0.4f}), car);
+    Counts c;
+    for (int i = 0; i < 60; ++i) {
+        t.server.step(t.world);
+        c.add(t.server, t.world);
+    }
+    EXPECT_EQ(c.enters, 1) << "the moving body still enters the sleeping prop's trigger";
+    EXPECT_EQ(c.exits, 1);
+    EXPECT_FALSE(awake(prop));
+
+    t.server.moveKinematic(prop, {{0, 0.5f, 3}, Quat::identity()});
+    t.server.step(t.world);
+    EXPECT_TRUE(awake(prop)) << "a move wakes it";
+    EXPECT_NEAR(t.server.pose(prop).position.z, 3, 1e-5f) << "and it reaches its target";
+    t.server.setPose(prop, {{0, 0.5f, 6}, Quat::identity()});
+    t.run(0.5f);
+    EXPECT_TRUE(awake(prop));
+    EXPECT_NEAR(t.server.pose(prop).position.z, 6, 1e-5f);
+}
