@@ -13,6 +13,7 @@
 #include "platform/render/MeshScatter.h"
 #include "platform/render/Minimap.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/services/DesktopScreens.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle_package/DrivingButtons.h"
 #include "platform/vehicle_package/DrivingCamera.h"
@@ -49,6 +50,7 @@ void registerPlatformTypes() {
     r.add<DrivingButtons>("DrivingButtons");
     r.add<DrivingCamera>("DrivingCamera");
     r.add<MinimapIcon>("MinimapIcon");
+    r.add<DesktopScreens>("DesktopScreens");
 }
 
 } // namespace lh

@@ -12,6 +12,7 @@
 
 #include "app/HeadlessRunner.h"
 #include "app/desktop/DesktopUi.h"
+#include "platform/audio/desktop/SdlAudio.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -133,6 +134,9 @@ int runDesktop(const Options& o) {
 
     FrontEnd front;
     front.backends.render = std::move(owned);
+    // Silent, with one line, when there is no sound device.
+    front.backends.audio =
+        openSdlAudio((o.assets.empty() ? SceneLibrary::defaultAssetsDir() : o.assets) + "/sounds");
     front.started = [&](Engine& e) {
         engine = &e;
         gl->overlay = [&] {

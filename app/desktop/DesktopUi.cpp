@@ -1,5 +1,6 @@
 #include "app/desktop/DesktopUi.h"
 
+#include "app/desktop/SettingsScreens.h"
 #include "app/desktop/WidgetPainter.h"
 
 namespace lh {
@@ -7,6 +8,7 @@ namespace lh {
 DesktopUi makeDesktopUi() {
     DesktopUi ui;
     // Each part adds itself here, one line each.
+    ui.parts.push_back(makeSettingsScreens()); // first: an open screen takes the pointer and keys
     ui.parts.push_back(std::make_unique<WidgetPainter>());
     return ui;
 }

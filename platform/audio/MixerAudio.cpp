@@ -1,5 +1,6 @@
 #include "platform/audio/MixerAudio.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/audio/AudioListener.h"
@@ -35,6 +36,21 @@ std::shared_ptr<const SoundClip> MixerAudio::clip(const std::string& name) {
     return c;
 }
 
+void MixerAudio::setVolumes(float music, float effects) {
+    music = std::clamp(music, 0.0f, 1.0f);
+    effects = std::clamp(effects, 0.0f, 1.0f);
+    levelsChanged_ |= music != music_ || effects != effects_;
+    music_ = music;
+    effects_ = effects;
+}
+
+float MixerAudio::levelOf(const std::string& clip) const {
+    const std::string_view suffix = "_music";
+    bool music = clip.size() >= suffix.size() &&
+                 clip.compare(clip.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return music ? music_ : effects_;
+}
+
 void MixerAudio::play(const AudioSource& s) {
     auto c = clip(s.clip);
     auto it = playing_.find(&s);
@@ -47,11 +63,12 @@ void MixerAudio::play(const AudioSource& s) {
     if (next_ == 0) next_ = 1;
     it->second.volume = s.volume;
     it->second.pitch = s.pitch;
-    mixer_.play(it->second.id, std::move(c), s.volume, s.pitch, s.loop);
+    mixer_.play(it->second.id, std::move(c), s.volume * levelOf(s.clip), s.pitch, s.loop);
 }
 
 void MixerAudio::playOneShot(const AudioSource& s, std::string_view name) {
-    if (auto c = clip(std::string(name))) mixer_.oneShot(std::move(c), s.volume, s.pitch);
+    if (auto c = clip(std::string(name)))
+        mixer_.oneShot(std::move(c), s.volume * levelOf(std::string(name)), s.pitch);
 }
 
 void MixerAudio::stop(const AudioSource& s) {
@@ -71,11 +88,12 @@ void MixerAudio::componentRemoved(Component& c) {
 
 void MixerAudio::render() {
     for (auto& [key, p] : playing_) {
-        if (p.source->volume == p.volume && p.source->pitch == p.pitch) continue;
+        if (!levelsChanged_ && p.source->volume == p.volume && p.source->pitch == p.pitch) continue;
         p.volume = p.source->volume;
         p.pitch = p.source->pitch;
-        mixer_.set(p.id, p.volume, p.pitch);
+        mixer_.set(p.id, p.volume * levelOf(p.source->clip), p.pitch);
     }
+    levelsChanged_ = false;
     if (AudioListener::volume != master_) {
         master_ = AudioListener::volume;
         mixer_.setMasterVolume(master_);

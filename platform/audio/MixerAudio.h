@@ -27,6 +27,9 @@ class MixerAudio final : public AudioServer {
     void setDevice(std::function<void()> close) { closeDevice_ = std::move(close); }
 
     Mixer& mixer() { return mixer_; }
+    // The player's levels over the scene's volumes: music for clips named "..._music", effects
+    // for every other clip. 0..1, from the next frame.
+    void setVolumes(float music, float effects);
     // The clip of that name, or null (logged once) when its file is missing or bad.
     std::shared_ptr<const SoundClip> clip(const std::string& name);
 
@@ -47,9 +50,13 @@ class MixerAudio final : public AudioServer {
     std::string dir_;
     Mixer mixer_;
     std::unordered_map<std::string, std::shared_ptr<const SoundClip>> clips_;
+    float levelOf(const std::string& clip) const;
+
     std::map<const Component*, Playing> playing_; // keyed by the source as a component
     Mixer::VoiceId next_ = 1;
     float master_ = -1;
+    float music_ = 1, effects_ = 1;
+    bool levelsChanged_ = false;
     std::function<void()> closeDevice_;
 };
 

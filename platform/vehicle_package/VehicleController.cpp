@@ -107,7 +107,7 @@ void VehicleController::fixedUpdate() {
 
     float dt = engine().time.fixedDeltaTime;
     float lock = lerp(s.maxSteerAngle, s.highSpeedSteerAngle, std::fabs(speed) / s.topSpeed);
-    steerAngle_ = moveTowards(steerAngle_, steerIn * lock, s.steerSpeed * dt);
+    steerAngle_ = moveTowards(steerAngle_, steerIn * lock, s.steerSpeed * steeringSensitivity * dt);
     for (auto& w : steeringWheels)
         if (WheelCollider* wc = w.get()) wc->steerAngle = steerAngle_;
 

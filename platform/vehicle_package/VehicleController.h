@@ -22,6 +22,9 @@ class VehicleController : public Component {
     std::vector<Ref<WheelCollider>> drivenWheels;
     Ref<DrivingControls> controls; ///< unset: the scene's first DrivingControls
     bool engineRunning = false;
+    // The player's steering sensitivity: how fast every vehicle's wheels turn, times its own
+    // steerSpeed. Class-wide and not a scene's field: the window's settings set it.
+    static inline float steeringSensitivity = 1;
 
     // Read-outs of the last step.
     float speed = 0;    ///< m/s along the heading, negative in reverse

@@ -50,10 +50,12 @@ struct Game {
         std::filesystem::create_directories(assets.dir() + "/sounds");
         assets.write("sounds/hum.wav", steadyWav(0.5f, 400));
         assets.write("sounds/broken.wav", "RIFF....WAVEfmt ");
+        assets.write("sounds/calm_music.wav", steadyWav(0.25f, 400));
         assets.scene("S", R"({"objects": [
           {"name": "Hum", "components": [{"type": "AudioSource", "clip": "hum", "loop": true}]},
           {"name": "Missing", "components": [{"type": "AudioSource", "clip": "nothing", "playOnAwake": false}]},
-          {"name": "Broken", "components": [{"type": "AudioSource", "clip": "broken", "playOnAwake": false}]}]})");
+          {"name": "Broken", "components": [{"type": "AudioSource", "clip": "broken", "playOnAwake": false}]},
+          {"name": "Tune", "components": [{"type": "AudioSource", "clip": "calm_music", "loop": true, "playOnAwake": false}]}]})");
         Backends b;
         auto a = std::make_unique<MixerAudio>(assets.dir() + "/sounds", 1000);
         audio = a.get();
@@ -95,6 +97,21 @@ TEST(MixerAudio, TheMixFollowsTheScene) {
     }
     e.tick(kFrame); // a frame after the destroyed source's memory is gone
     EXPECT_FLOAT_EQ(heardNow(*g.audio), 0);
+}
+
+// The player's music and effects levels scale the scene's volumes: music clips by the one,
+// every other clip by the other, playing ones included.
+TEST(MixerAudio, ThePlayersLevelsScaleMusicAndEffectsApart) {
+    Game g;
+    g.source("Tune").play();
+    g.engine->tick(kFrame);
+    EXPECT_FLOAT_EQ(heardNow(*g.audio), 0.75f) << "hum 0.5 and music 0.25";
+    g.audio->setVolumes(0.5f, 0.25f);
+    g.engine->tick(kFrame);
+    EXPECT_FLOAT_EQ(heardNow(*g.audio), 0.5f * 0.25f + 0.25f * 0.5f);
+    g.audio->setVolumes(2, -1); // out of range: held to 0..1
+    g.engine->tick(kFrame);
+    EXPECT_FLOAT_EQ(heardNow(*g.audio), 0.25f) << "music alone, at full level";
 }
 
 // A clip that is missing or unreadable is one message naming it and the reason, however often it
