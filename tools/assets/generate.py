@@ -363,6 +363,8 @@ def kit_car():
                       "taillamp"))
         P.append(span("mirror", (s * 0.84, 0.97, 0.55), (s * 1.0, 1.07, 0.65), "paint"))
     P.append(span("dashboard", (-0.74, sill - 0.1, 0.55), (0.74, sill + 0.12, 0.75), "dark"))
+    for x in (-0.47, -0.23):  # under the driver's feet: the template's pedal markers
+        P.append(span("pedal", (x - 0.05, floor + 0.08, 0.66), (x + 0.05, 0.46, 0.7), "chrome"))
     P.append(span("windscreen", (-0.74, sill, 0.75), (0.74, top, 0.8), "glass"))
     P.append(span("rear window", (-0.74, sill, -1.3), (0.74, top, -1.25), "glass"))
     P.append(span("roof", (-0.84, top, -1.32), (0.84, top + 0.07, 0.82), "paint"))
