@@ -33,6 +33,7 @@ void registerPlatformTypes() {
     r.add<Slider>("Slider");
     r.add<EventTrigger>("EventTrigger");
     r.add<WidgetRect>("WidgetRect");
+    r.add<MenuPanel>("MenuPanel");
     r.add<Animator>("Animator");
     r.add<AudioSource>("AudioSource");
     r.add<AudioListener>("AudioListener");

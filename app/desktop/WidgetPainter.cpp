@@ -214,6 +214,10 @@ std::string_view WidgetPainter::caption(std::string_view name) {
     return captions_.back().second;
 }
 
+void WidgetPainter::beginFrame(Engine& e) {
+    if (e.servers().render) focus_.update(e, e.servers().render->screenSize());
+}
+
 void WidgetPainter::draw(Engine& e) {
     Vec3 screen = RenderServer::current().screenSize();
     paint(e, *ImGui::GetBackgroundDrawList(), screen, Input::mousePosition(),
@@ -233,11 +237,21 @@ void WidgetPainter::paint(const Engine& engine, ImDrawList& dl, Vec3 screen, Vec
             break;
         }
     mouseDown_ = mouseDown;
+    // The mouse moved onto a button: the focus follows it, so keys go on from there.
+    if (hovered_ && (mouse.x != lastMouse_.x || mouse.y != lastMouse_.y)) focus_.focus(*hovered_);
+    lastMouse_ = mouse;
+    const SceneObject* focused = focus_.focused();
     for (const WidgetItem& it : items) {
         WidgetLook look = it.look;
         if (look == WidgetLook::Normal && it.source == hovered_)
             look = mouseDown_ ? WidgetLook::Pressed : WidgetLook::Hover;
         paintItem(dl, it, look);
+        if (focused && it.source == focused && it.kind == WidgetItem::Kind::Picture) {
+            Box b = boxOf(it.rect);
+            float round = std::min(12.0f, b.side() * 0.2f) + 4;
+            dl.AddRect({b.min.x - 5, b.min.y - 5}, {b.max.x + 5, b.max.y + 5},
+                       rgba(1, 0.84f, 0.1f, 1), round, 0, 4);
+        }
     }
 }
 

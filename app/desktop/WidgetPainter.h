@@ -7,6 +7,7 @@
 
 #include "app/desktop/DesktopUi.h"
 #include "platform/ui/WidgetDrawList.h"
+#include "platform/ui/WidgetFocus.h"
 
 struct ImDrawList;
 struct ImFont;
@@ -18,7 +19,8 @@ class SceneObject;
 // Paints the scene's widgets each frame with Dear ImGui, on its background draw list so that
 // ImGui windows (the settings screens) sit on top: the frame's WidgetDrawList, every item at its
 // rectangle, sprites drawn from shapes (no textures), labels in DejaVu Sans Bold, a button's look
-// by the mouse (hover, pressed) and its interactable flag. Its buffers are kept from frame to
+// by the mouse (hover, pressed) and its interactable flag, and a ring round the button the
+// keyboard and the pad have focused (WidgetFocus). Its buffers are kept from frame to
 // frame, so a steady frame allocates nothing.
 class WidgetPainter : public DesktopPart {
   public:
@@ -29,6 +31,8 @@ class WidgetPainter : public DesktopPart {
     explicit WidgetPainter(std::string fontFile = kFontFile) : fontFile_(std::move(fontFile)) {}
 
     void start(const DesktopContext& c) override;
+    // Moves the keyboard and pad focus, before the engine's frame (a click lands in it).
+    void beginFrame(Engine& e) override;
     void draw(Engine& e) override;
 
     // Adds the label fonts to the current ImGui context's atlas. A missing or unreadable file is
@@ -38,6 +42,7 @@ class WidgetPainter : public DesktopPart {
     // `mouse` (pixels) and its left button held or not.
     void paint(const Engine& engine, ImDrawList& dl, Vec3 screen, Vec3 mouse, bool mouseDown);
     const WidgetDrawList& drawList() const { return list_; }
+    WidgetFocus& focus() { return focus_; }
 
   private:
     ImFont* fontFor(float pixels) const;
@@ -49,6 +54,8 @@ class WidgetPainter : public DesktopPart {
     std::string fontFile_;
     std::vector<ImFont*> fonts_; ///< same order as kFontSizes; empty: ImGui's own font
     WidgetDrawList list_;
+    WidgetFocus focus_;
+    Vec3 lastMouse_;
     const SceneObject* hovered_ = nullptr;
     bool mouseDown_ = false;
     std::vector<std::pair<std::string, std::string>> captions_; ///< name, caption

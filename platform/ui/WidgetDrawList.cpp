@@ -136,13 +136,21 @@ void findCanvases(const SceneObject& o, std::vector<std::pair<int, const SceneOb
 
 } // namespace
 
+void canvasesInDrawOrder(const Engine& engine,
+                         std::vector<std::pair<int, const SceneObject*>>& out) {
+    out.clear();
+    for (const SceneObject* r : engine.roots())
+        findCanvases(*r, out);
+    // An insertion sort keeps tree order among equals without the buffer a stable sort takes
+    // (there are a few canvases).
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j - 1].first > out[j].first; --j)
+            std::swap(out[j - 1], out[j]);
+}
+
 void WidgetDrawList::build(const Engine& engine, Vec3 screen, const PressedTest& pressed) {
     items_.clear();
-    canvases_.clear();
-    for (const SceneObject* r : engine.roots())
-        findCanvases(*r, canvases_);
-    std::stable_sort(canvases_.begin(), canvases_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    canvasesInDrawOrder(engine, canvases_);
     Walk walk{items_, screen, pressed};
     for (auto& [order, canvas] : canvases_)
         walk.visit(*canvas, ScreenRect{0, 0, screen.x, screen.y}, WidgetLook::Plain);

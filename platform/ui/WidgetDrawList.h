@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/math/Color.h"
@@ -35,6 +36,11 @@ struct WidgetItem {
     WidgetLook look = WidgetLook::Plain;
     const SceneObject* source = nullptr;
 };
+
+// The shown canvases (active, with an enabled Canvas; one inside another is drawn with it) in the
+// order they are drawn: by sorting order, lower first, then in tree order. `out` is reused.
+void canvasesInDrawOrder(const Engine& engine,
+                         std::vector<std::pair<int, const SceneObject*>>& out);
 
 // Builds the frame's widget drawing from the scene: every active canvas by its sorting order
 // (lower first), inside one the objects in tree order, each image, slider and label of an active

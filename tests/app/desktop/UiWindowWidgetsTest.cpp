@@ -49,8 +49,8 @@ bool lockGold(Rgb c) {
 
 class UiWindowWidgets : public WindowTest {};
 
-// The menu in the window: the main panel's title and buttons with their labels, then the level
-// panel with the first level open and the others behind their locks.
+// The menu in the window: the main panel's title and buttons with their labels and the focus
+// ring, then the level panel with the first level open and the others behind their locks.
 TEST_F(UiWindowWidgets, MenuPanelsDrawTheirButtonsLabelsAndLocks) {
     script(R"([
       {"at": 1.0, "screenshot": "main.png"},
@@ -68,7 +68,11 @@ TEST_F(UiWindowWidgets, MenuPanelsDrawTheirButtonsLabelsAndLocks) {
     Px play = menuRect(0.5, 0.5, 0, -20, 420, 110);
     EXPECT_GT(in(main, inset(play, 6), buttonBlue), 0.4) << "the Play button's face";
     EXPECT_GT(in(main, inset(play, 6), textWhite), 0.03) << "PLAY written on it";
+    auto ring = [](Rgb c) { return c.r > 0.85f && c.g > 0.65f && c.b < 0.3f; };
+    EXPECT_GT(in(main, {play.x + 20, play.y - 5, play.w - 40, 3}, ring), 0.6)
+        << "the focus ring round Play, the panel's first button";
     Px exit = menuRect(0, 0, 120, 80, 180, 90);
+    EXPECT_LT(in(main, {exit.x + 20, exit.y - 5, exit.w - 40, 3}, ring), 0.05) << "only there";
     EXPECT_GT(in(main, inset(exit, 4), buttonBlue), 0.3) << "the Exit button in the top left";
     EXPECT_GT(in(main, inset(exit, 4), textWhite), 0.03) << "EXIT written on it";
     Px title = menuRect(0.5, 0, 0, 180, 900, 140);
