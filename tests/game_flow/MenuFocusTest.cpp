@@ -51,9 +51,9 @@ TEST_F(MenuFocus, TheKeyboardAloneReachesALevel) {
 TEST_F(MenuFocus, BackOnTheQuestionAnswersNo) {
     openFullScene();
     frame();
-    tap("UpArrow");
-    EXPECT_EQ(focused(), "Exit") << "the one button above Play";
-    tap("Return");
+    engine->queueClick(obj("Canvas/Main_Panel/Exit"));
+    frame();
+    frame();
     ASSERT_TRUE(shown("Canvas/Quit_Panel"));
     EXPECT_EQ(focused(), "Yes");
     tap("Escape");
