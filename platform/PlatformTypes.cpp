@@ -18,6 +18,7 @@
 #include "platform/vehicle_package/DrivingButtons.h"
 #include "platform/vehicle_package/DrivingCamera.h"
 #include "platform/vehicle_package/DrivingControls.h"
+#include "platform/vehicle_package/EngineSound.h"
 #include "platform/vehicle_package/MinimapIcon.h"
 #include "platform/vehicle_package/VehicleController.h"
 
@@ -51,6 +52,7 @@ void registerPlatformTypes() {
     r.add<DrivingButtons>("DrivingButtons");
     r.add<DrivingCamera>("DrivingCamera");
     r.add<MinimapIcon>("MinimapIcon");
+    r.add<EngineSound>("EngineSound");
     r.add<DesktopScreens>("DesktopScreens");
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/input/Input.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/vehicle_package/DrivingCamera.h"
@@ -217,6 +218,49 @@ TEST(VehicleDriving, TheKeyboardAndTheOnScreenPedalDriveIt) {
         EXPECT_GT(d.speed(), 3.0f);
         EXPECT_GT(d.truck().position().z, 3.0f) << "forward is +z";
     }
+}
+
+// The engine is heard while it runs, its pitch rising with the speed; the player's steering
+// sensitivity sets how fast the wheels turn.
+TEST(VehicleDriving, TheEnginesSoundFollowsItsSpeedAndTheSteeringItsSensitivity) {
+    Drive d;
+    AudioSource& sound = d.s.get<AudioSource>("Hill/Truck/EngineSound");
+    auto heard = [&] {
+        std::vector<std::string> calls;
+        for (auto& c : d.s.engine->services.calls())
+            if (c.service == "audio" && c.detail == "Hill/Truck/EngineSound")
+                calls.push_back(c.call);
+        return calls;
+    };
+    d.s.run(1);
+    EXPECT_FALSE(sound.isPlaying) << "silent with the engine off";
+    d.controller().StartEngine();
+    d.s.run(kStep * 2);
+    EXPECT_TRUE(sound.isPlaying);
+    EXPECT_NEAR(sound.pitch, 0.7f, 0.01f) << "idling";
+    d.hold("Vertical", 1);
+    d.s.run(8);
+    float half = d.controller().speed / d.controller().settings.topSpeed;
+    EXPECT_GT(half, 0.3f);
+    EXPECT_NEAR(sound.pitch, 0.7f + 0.9f * half, 0.02f) << "rises with the speed";
+    d.hold("Vertical", 0);
+    d.controller().StopEngine();
+    d.s.run(kStep * 2);
+    EXPECT_FALSE(sound.isPlaying);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"play", "stop"}));
+
+    auto steerAfter = [&](float sensitivity) {
+        Drive t;
+        VehicleController::steeringSensitivity = sensitivity;
+        t.s.run(1);
+        t.hold("Horizontal", 1);
+        t.s.run(0.1f);
+        VehicleController::steeringSensitivity = 1;
+        return t.s.get<WheelCollider>("Hill/Truck/WheelFL").steerAngle;
+    };
+    float normal = steerAfter(1);
+    EXPECT_GT(normal, 1.0f);
+    EXPECT_NEAR(steerAfter(0.5f), normal * 0.5f, 0.05f * normal);
 }
 
 TEST(VehicleDriving, PackageCallsAreRecordedAndTheCameraSitsBehind) {
