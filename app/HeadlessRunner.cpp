@@ -6,6 +6,8 @@
 
 #include "app/Autopilot.h"
 #include "app/GameTypes.h"
+#include "app/Recorder.h"
+#include "app/RecordingFile.h"
 #include "app/Script.h"
 #include "app/ScriptGestures.h"
 #include "game_flow/MenuUI__Managar.h"
@@ -107,6 +109,11 @@ int runGame(const Options& o, FrontEnd* front) {
             scene = lib->buildList().front();
         }
         if (!o.script.empty()) actions = readScript(o.script);
+        if (!o.record.empty()) {
+            if (o.autoplay)
+                return fail("--record: records what a player does; not with --autoplay");
+            if (std::string e = checkRecordingPath(o.record); !e.empty()) return fail(e);
+        }
     } catch (const SceneError& e) {
         return fail(e.what());
     } catch (const ScriptError& e) {
@@ -123,11 +130,26 @@ int runGame(const Options& o, FrontEnd* front) {
     if (o.level) MenuUI__Managar::level_No = *o.level;
     if (o.mode) MenuUI__Managar::Mode_No = *o.mode;
 
+    std::unique_ptr<Recorder> recorder; // outlives the engine, which holds it as its taps
     std::unique_ptr<Engine> booted =
         bootstrap(lib, front ? std::move(front->backends) : Backends{});
     Engine& engine = *booted;
     Input& input = *engine.servers().input;
     App& app = *engine.servers().app;
+    if (!o.record.empty()) {
+        recorder = std::make_unique<Recorder>(engine.time);
+        input.setTap(recorder.get());
+        engine.setPointerTap(recorder.get());
+    }
+    // Written however the run ends: a window closed, the game quit, a bad action.
+    auto saveRecording = [&]() -> bool {
+        if (!recorder) return true;
+        if (!recorder->cutShort().empty())
+            say("--record: the recording stopped early: " + recorder->cutShort());
+        std::string e = writeFileAtomically(o.record, recorder->text());
+        if (!e.empty()) say("--record: cannot write the recording: " + e);
+        return e.empty();
+    };
     try {
         engine.loadSceneNow(scene);
     } catch (const SceneError& e) {
@@ -140,6 +162,7 @@ int runGame(const Options& o, FrontEnd* front) {
     Snapshots snapshots;
     size_t next = 0;
     std::vector<const Action*> taps; // pressed this frame, released after it
+    bool ending = false;             // an end action ran: this frame is the last
     ScriptGestures gestures;
     try {
         for (;;) {
@@ -147,12 +170,16 @@ int runGame(const Options& o, FrontEnd* front) {
             if (front) {
                 frame = front->beginFrame();
                 if (frame < 0) break; // the window was closed
+                // A recording replays headless in frames of 1/60 s: the window plays them too.
+                if (recorder) frame = kFrame;
             }
             double t = engine.time.unscaledTime;
             if (o.seconds && t + 1e-9 >= *o.seconds) break;
             while (next < actions.size() && actions[next].at <= t + 1e-9) {
                 const Action& a = actions[next++];
+                if (recorder) recorder->scripted(a);
                 runAction(engine, a, snapshots, &snapshot, gestures);
+                ending = ending || a.kind == Action::Kind::End;
                 if (a.kind == Action::Kind::Press || a.kind == Action::Kind::Key)
                     taps.push_back(&a);
             }
@@ -162,6 +189,7 @@ int runGame(const Options& o, FrontEnd* front) {
                 if (!o.seconds && t + 1e-9 >= kAutoplaySeconds) break;
             }
             gestures.step(engine, t);
+            if (recorder) recorder->frame(t);
             engine.tick(frame);
             if (front) front->endFrame();
             for (const Action* a : taps) {
@@ -171,14 +199,16 @@ int runGame(const Options& o, FrontEnd* front) {
                     input.setKey(a->target, false);
             }
             taps.clear();
-            if (app.quitRequested) break; // the game asked to quit: the run ends with this frame
+            if (app.quitRequested || ending) break; // the run ends with this frame
             if (!o.seconds && !o.autoplay && next == actions.size() && gestures.empty() &&
                 (!front || !actions.empty()))
                 break;
         }
     } catch (const ScriptError& e) {
+        saveRecording();
         return fail(e.what());
     }
+    if (!saveRecording()) return 2;
 
     if (!o.dump.empty()) {
         std::string text = finalDump(engine, snapshots);

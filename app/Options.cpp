@@ -45,6 +45,7 @@ const char* usage() {
            "FILE]\n"
            "                [--script FILE] [--seconds S] [--dump FILE] [--assets DIR] "
            "[--autoplay]\n"
+           "                [--record FILE]\n"
            "                [--bench-frames N] [--no-vsync]   (window only)\n";
 }
 
@@ -78,6 +79,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.seconds = toSeconds(a, value());
         else if (a == "--dump")
             o.dump = value();
+        else if (a == "--record")
+            o.record = value();
         else if (a == "--assets")
             o.assets = value();
         else if (a == "--bench-frames")

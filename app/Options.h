@@ -29,6 +29,7 @@ struct Options {
     std::string dump;      // file for the final state; "-" for standard output
     std::string assets;    // empty: the default assets folder
     bool autoplay = false; // play the level run by the autopilot
+    std::string record;    // file for what the player did, as a script; empty: none
     // Window only: time this many frames once a driving camera is the one drawn, then stop.
     std::optional<int> benchFrames;
     bool vsync = true; // window only; a benchmark runs without it

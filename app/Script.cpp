@@ -40,6 +40,16 @@ const std::pair<const char*, Action::Kind> kKinds[] = {
     {"mouse", Action::Kind::Mouse},
     {"pad", Action::Kind::Pad},
     {"screenshot", Action::Kind::Screenshot},
+    {"keyDown", Action::Kind::KeyDown},
+    {"keyUp", Action::Kind::KeyUp},
+    {"mouseTo", Action::Kind::MouseTo},
+    {"wheel", Action::Kind::Wheel},
+    {"touchAt", Action::Kind::TouchAt},
+    {"touchEnd", Action::Kind::TouchEnd},
+    {"pointerDown", Action::Kind::PointerDown},
+    {"pointerDrag", Action::Kind::PointerDrag},
+    {"pointerUp", Action::Kind::PointerUp},
+    {"end", Action::Kind::End},
 };
 
 PadPlayer& padPlayer() {
@@ -73,6 +83,13 @@ bool allowedKey(Action::Kind k, const std::string& key) {
         return key == "offset" || key == "seconds" || key == "finger";
     case Action::Kind::Mouse:
         return key == "seconds";
+    case Action::Kind::MouseTo:
+        return key == "by";
+    case Action::Kind::TouchAt:
+    case Action::Kind::PointerDown:
+    case Action::Kind::PointerDrag:
+    case Action::Kind::PointerUp:
+        return key == "finger";
     default:
         return false;
     }
@@ -152,6 +169,18 @@ int finger(const json& a, const std::string& where) {
     return v.get<int>();
 }
 
+// A device's own pointer or finger id: any integer (the range is checked with the numbers).
+int deviceId(const json& v, const std::string& where, const char* what) {
+    if (!v.is_number_integer()) throw ScriptError(where + ": " + what + " must be an integer id");
+    return v.get<int>();
+}
+
+bool isScreenPoint(Action::Kind k) {
+    return k == Action::Kind::Mouse || k == Action::Kind::MouseTo || k == Action::Kind::TouchAt ||
+           k == Action::Kind::PointerDown || k == Action::Kind::PointerDrag ||
+           k == Action::Kind::PointerUp;
+}
+
 } // namespace
 
 bool isPadButtonName(std::string_view name) {
@@ -207,8 +236,19 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
                               std::to_string(int(kMaxGameSeconds)) + " s)");
         checkNumbers(a, where);
         const json& t = a[kindWord(act.kind)];
-        if (act.kind == Action::Kind::Mouse) {
-            act.point = pair(t, where, "\"mouse\" (the motion)");
+        if (isScreenPoint(act.kind)) {
+            act.point = pair(t, where,
+                             act.kind == Action::Kind::Mouse ? "\"mouse\" (the motion)"
+                                                             : "the screen position");
+        } else if (act.kind == Action::Kind::Wheel) {
+            if (!t.is_number() || std::fabs(t.get<double>()) > kMaxCoordinate)
+                throw ScriptError(where + ": \"wheel\" must be a number of steps within " +
+                                  std::to_string(int64_t(kMaxCoordinate)) + " of 0");
+            act.value = t.get<float>();
+        } else if (act.kind == Action::Kind::TouchEnd) {
+            act.finger = deviceId(t, where, "\"touchEnd\" (the finger)");
+        } else if (act.kind == Action::Kind::End) {
+            if (t != true) throw ScriptError(where + ": expected \"end\": true");
         } else {
             if (!t.is_string() || t.get<std::string>().empty())
                 throw ScriptError(where + ": expected a name after \"" + kindWord(act.kind) + "\"");
@@ -302,6 +342,15 @@ std::vector<Action> parseScript(const json& j, const std::string& file) {
             break;
         case Action::Kind::Mouse:
             act.seconds = seconds(a, "seconds", where);
+            break;
+        case Action::Kind::MouseTo:
+            if (a.contains("by")) act.from = pair(a["by"], where, "\"by\" (the motion)");
+            break;
+        case Action::Kind::TouchAt:
+        case Action::Kind::PointerDown:
+        case Action::Kind::PointerDrag:
+        case Action::Kind::PointerUp:
+            if (a.contains("finger")) act.finger = deviceId(a["finger"], where, "\"finger\"");
             break;
         case Action::Kind::Screenshot: {
             auto ext = std::filesystem::path(act.target).extension().string();
@@ -458,6 +507,34 @@ void runAction(Engine& e, const Action& a, Snapshots& snapshots, std::string (*s
             Input::current().setPadAxis(a.target, a.value);
         else
             Input::current().setPadButton(a.target, a.value != 0);
+        break;
+    case Action::Kind::KeyDown:
+    case Action::Kind::KeyUp:
+        Input::current().setKey(a.target, a.kind == Action::Kind::KeyDown);
+        break;
+    case Action::Kind::MouseTo:
+        Input::current().setMousePosition(a.point);
+        if (a.from.x != 0 || a.from.y != 0) Input::current().addMouseDelta(a.from.x, a.from.y);
+        break;
+    case Action::Kind::Wheel:
+        Input::current().addScroll(a.value);
+        break;
+    case Action::Kind::TouchAt:
+        Input::current().setTouch(a.finger, a.point);
+        break;
+    case Action::Kind::TouchEnd:
+        Input::current().endTouch(a.finger);
+        break;
+    case Action::Kind::PointerDown:
+        e.pointerAt(a.point, PointerKind::Down, a.finger);
+        break;
+    case Action::Kind::PointerDrag:
+        e.pointerAt(a.point, PointerKind::Drag, a.finger);
+        break;
+    case Action::Kind::PointerUp:
+        e.pointerAt(a.point, PointerKind::Up, a.finger);
+        break;
+    case Action::Kind::End: // the runner ends the run after this frame
         break;
     case Action::Kind::Screenshot:
         if (!e.servers().render || !e.servers().render->screenshot(a.target))

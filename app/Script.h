@@ -50,7 +50,18 @@ struct Action {
         Touch,
         Mouse,
         Pad,
-        Screenshot
+        Screenshot,
+        // Raw device writes, as a recording holds them.
+        KeyDown,
+        KeyUp,
+        MouseTo,
+        Wheel,
+        TouchAt,
+        TouchEnd,
+        PointerDown,
+        PointerDrag,
+        PointerUp,
+        End
     };
     size_t index = 0; // position in the file, for messages
     double at = 0;    // unscaled seconds since start
@@ -60,13 +71,14 @@ struct Action {
     std::string to; // move: destination object path
     bool hasPosition = false;
     Vec3 position;   // move: world position; rotate: world Euler angles in degrees
-    float value = 1; // hold; pad: 1 pressed, 0 let go, or the axis's position
+    float value = 1; // hold; pad: 1 pressed, 0 let go, or the axis's position; wheel: steps
     // drag: from and to, touch: the point, as offsets from the widget's centre in its canvas's
-    // reference pixels (y down); mouse: the motion in screen pixels.
+    // reference pixels (y down); mouse: the motion in screen pixels; mouseTo: the position
+    // (point) and the motion (from); touchAt, pointer*: the screen position (point).
     Vec3 from, point;
     float seconds = 0;  // drag: from from to to; touch: held; mouse: spread over
     float stay = 0;     // drag: held at the end before the finger lifts
-    int finger = 0;     // drag, touch: the pointer (and touch) id
+    int finger = 0;     // drag, touch, touchAt, touchEnd, pointer*: the pointer (and touch) id
     nlohmann::json arg; // call argument or set value
     const TypeInfo* type = nullptr;
     const OpInfo* op = nullptr;

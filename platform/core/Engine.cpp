@@ -581,6 +581,7 @@ void Engine::pointerAt(Vec3 screen, PointerKind kind, int pointerId) {
         pointerAt(screen, PointerKind::Up, pointerId);
         return;
     }
+    if (pointerTap_) pointerTap_->pointer(screen, kind, pointerId);
     pointers_.push_back({nullptr, kind, {nullptr, screen, {}, pointerId}, true});
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/core/Binding.h"
 #include "platform/core/Module.h"
+#include "platform/core/PointerTap.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/SceneSource.h"
 #include "platform/core/Scheduler.h"
@@ -26,8 +27,6 @@ struct PointerEvent {
     Vec3 delta;    // since this pointer's last event (drags)
     int pointerId = 0;
 };
-
-enum class PointerKind { Down, Drag, Up, Click };
 
 // A hook or routine failure as logged, and how often it failed since the scene loaded.
 struct FailureCount {
@@ -104,6 +103,8 @@ class Engine {
     // the point (the modules' pick), drags and the up go to the widget pressed, and an up over
     // the widget pressed is a click as well. Click is a down and an up at one point.
     void pointerAt(Vec3 screen, PointerKind kind, int pointerId = 0);
+    // Null: none. The tap is not owned and must outlive its use.
+    void setPointerTap(PointerTap* tap) { pointerTap_ = tap; }
 
     // Calls a component hook, logging instead of throwing when it fails.
     template <class F> void guarded(Component& c, const char* hook, F&& f);
@@ -191,6 +192,7 @@ class Engine {
     std::string pendingScene_;
     bool hasPendingScene_ = false;
     Engine* previous_ = nullptr;
+    PointerTap* pointerTap_ = nullptr;
 };
 
 inline Engine& engine() {

@@ -306,9 +306,21 @@ void Input::set(std::vector<State>& v, std::string_view n, float value) {
 
 void Input::setValue(std::string_view name, float value) {
     set(inputs_, name, value);
+    if (tap_) tap_->value(name, value);
 }
 void Input::setKey(std::string_view key, bool down) {
     set(keys_, key, down ? 1.0f : 0.0f);
+    if (tap_) tap_->key(key, down);
+}
+
+void Input::setMousePosition(Vec3 p) {
+    mouse_ = {p.x, p.y, 0};
+    if (tap_) tap_->mousePosition(mouse_);
+}
+
+void Input::addScroll(float s) {
+    scroll_ += s;
+    if (tap_) tap_->scroll(s);
 }
 
 void Input::setMouseButton(int button, bool down) {
@@ -319,11 +331,14 @@ void Input::setMouseButton(int button, bool down) {
 void Input::addMouseDelta(float dx, float dy) {
     mouseDelta_.x += dx;
     mouseDelta_.y += dy;
+    if (tap_) tap_->mouseDelta(dx, dy);
 }
 
 void Input::setPadButton(std::string_view button, bool down) {
     size_t i = padIndex(button);
-    if (i < kPadNames && !isPadAxis(i)) set(pad_, button, down ? 1.0f : 0.0f);
+    if (i == kPadNames || isPadAxis(i)) return;
+    set(pad_, button, down ? 1.0f : 0.0f);
+    if (tap_) tap_->padButton(button, down);
 }
 
 void Input::setPadAxis(std::string_view axis, float value) {
@@ -333,10 +348,12 @@ void Input::setPadAxis(std::string_view axis, float value) {
     bool trigger = axis.ends_with("trigger");
     if (!trigger && std::abs(value) < kStickDeadZone) value = 0;
     pad_[i].value = value;
+    if (tap_) tap_->padAxis(axis, value);
 }
 
 void Input::setTouch(int fingerId, Vec3 position) {
     position.z = 0;
+    if (tap_) tap_->touch(fingerId, position);
     for (Touch& t : touches_)
         if (t.fingerId == fingerId && t.phase != TouchPhase::Ended) {
             // A touch that began this frame reads as begun until the frame ends.
@@ -349,6 +366,7 @@ void Input::setTouch(int fingerId, Vec3 position) {
 }
 
 void Input::endTouch(int fingerId) {
+    if (tap_) tap_->touchEnd(fingerId);
     for (Touch& t : touches_)
         if (t.fingerId == fingerId) t.phase = TouchPhase::Ended;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Module.h"
+#include "platform/input/InputTap.h"
 #include "platform/math/Vec3.h"
 
 namespace lh {
@@ -93,9 +94,9 @@ class Input : public Module {
     void setValue(std::string_view name, float value); // a named input: button held while != 0
     void setKey(std::string_view key, bool down);
     void setMouseButton(int button, bool down); ///< 0 left, 1 right, 2 middle: keys "MouseN"
-    void setMousePosition(Vec3 p) { mouse_ = {p.x, p.y, 0}; }
+    void setMousePosition(Vec3 p);
     void addMouseDelta(float dx, float dy);
-    void addScroll(float s) { scroll_ += s; }
+    void addScroll(float s);
     // Game-controller names as above without "pad:"; an unknown name is ignored.
     void setPadButton(std::string_view button, bool down);
     void setPadAxis(std::string_view axis, float value);
@@ -105,6 +106,8 @@ class Input : public Module {
     // Names an input may have without a binding file (the runner accepts these).
     bool isKnown(std::string_view name) const;
     void declare(std::string_view name);
+    // Every write above is also told to the tap (null: none; not owned, must outlive its use).
+    void setTap(InputTap* tap) { tap_ = tap; }
 
     // Replaces the binding of its name; returns what is wrong with it ("pad:zz: no such
     // game-controller button or axis"), empty when it was taken.
@@ -163,6 +166,7 @@ class Input : public Module {
     std::vector<Touch> touches_;
     Vec3 mouse_, mouseDelta_;
     float scroll_ = 0;
+    InputTap* tap_ = nullptr;
 };
 
 } // namespace lh

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace lh {
+
+// The file a recording goes to, checked when the run starts so that a run never ends with its
+// recording lost: the path names no folder, its folder exists and takes a new file. Returns what
+// is wrong ("--record: ..."), empty when it can be written.
+std::string checkRecordingPath(const std::string& path);
+
+// Writes `text` to a temporary file beside `path`, then renames it over `path`, so a reader
+// sees the old file or the whole new one. Returns what went wrong, empty on success.
+std::string writeFileAtomically(const std::string& path, const std::string& text);
+
+} // namespace lh
