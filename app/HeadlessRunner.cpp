@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/AtomicFile.h"
 #include "app/Autopilot.h"
 #include "app/GameTypes.h"
 #include "app/Recorder.h"
@@ -146,9 +147,10 @@ int runGame(const Options& o, FrontEnd* front) {
         if (!recorder) return true;
         if (!recorder->cutShort().empty())
             say("--record: the recording stopped early: " + recorder->cutShort());
-        std::string e = writeFileAtomically(o.record, recorder->text());
-        if (!e.empty()) say("--record: cannot write the recording: " + e);
-        return e.empty();
+        std::string error;
+        bool ok = writeFileAtomically(o.record, recorder->text(), 0644, error);
+        if (!ok) say("--record: " + error);
+        return ok;
     };
     try {
         engine.loadSceneNow(scene);

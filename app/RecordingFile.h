@@ -9,8 +9,4 @@ namespace lh {
 // is wrong ("--record: ..."), empty when it can be written.
 std::string checkRecordingPath(const std::string& path);
 
-// Writes `text` to a temporary file beside `path`, then renames it over `path`, so a reader
-// sees the old file or the whole new one. Returns what went wrong, empty on success.
-std::string writeFileAtomically(const std::string& path, const std::string& text);
-
 } // namespace lh

@@ -1,5 +1,7 @@
 #include "app/desktop/ConfigFile.h"
 
+#include "app/AtomicFile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -91,26 +93,7 @@ bool writeConfigFile(const std::string& path, const std::string& text, std::stri
             return false;
         }
     }
-    const std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-    Fd f{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600)};
-    if (f.fd < 0) {
-        error = "cannot write " + printable(tmp) + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(f.fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    bool ok = done == text.size() && ::fsync(f.fd) == 0;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        error = "cannot write " + printable(path) + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-    }
-    return ok;
+    return writeFileAtomically(path, text, 0600, error);
 }
 
 std::string refuseBadFile(const std::string& path, const std::string& problem,
