@@ -1,6 +1,7 @@
 #include "camera/CamPivotController.h"
 
 #include "character/ThirdPersonController.h"
+#include "character/Weapon.h"
 #include "input_hud/FindActiveObject.h"
 #include "input_hud/GameManagerAndUI.h"
 #include "input_hud/Touchfield.h"
@@ -22,35 +23,6 @@ namespace {
 // camera frames the character as on foot instead of failing every frame).
 Vehicle* drivenVehicle(const ThirdPersonController& pl) {
     return pl.IsDriving ? pl.VehicleInArea.get() : nullptr;
-}
-
-// What the aiming view needs of the weapon in use. No weapon type exists in the kit yet, so the
-// fields are read by name through the weapon's reflection table: any weapon component that
-// declares them gives the view, and until one does there is none.
-struct WeaponAim {
-    int aimMode = 0; // None
-    Vec3 cameraPosition;
-    float fov = 0;
-    SceneObject* object = nullptr;
-};
-
-template <class V> bool readField(Component& c, std::string_view name, FieldKind kind, V& out) {
-    const FieldInfo* f = c.type().field(name);
-    if (!f || f->kind != kind) return false;
-    out = *static_cast<V*>(f->address(&c));
-    return true;
-}
-
-template <class W> WeaponAim weaponAim(const Ref<W>& weapon) {
-    WeaponAim a;
-    auto* c = static_cast<Component*>(HandleTable::get().resolve(weapon.handle()));
-    if (!c || c->destroyed()) return a;
-    if (!readField(*c, "AimMode", FieldKind::Enum, a.aimMode) ||
-        !readField(*c, "CameraAimingPosition", FieldKind::Vec3, a.cameraPosition) ||
-        !readField(*c, "CameraFOV", FieldKind::Float, a.fov))
-        return WeaponAim{};
-    a.object = &c->object();
-    return a;
 }
 
 } // namespace
@@ -175,12 +147,12 @@ void CamPivotController::lateUpdate() {
     Aiming = pl.IsAiming;
     float fovTarget = StartCameraFOV, fovRate = 10;
     if (Aiming) {
-        WeaponAim aim = weaponAim(pl.WeaponInUse);
-        if (aim.object && aim.aimMode != 0) {
-            SceneObject& w = *aim.object;
-            camPos = w.position() + w.right() * aim.cameraPosition.x +
-                     w.up() * aim.cameraPosition.y + forward * aim.cameraPosition.z;
-            fovTarget = aim.fov;
+        const Weapon* weapon = pl.WeaponInUse.get();
+        if (weapon && weapon->AimMode != WeaponAimMode::None) {
+            const SceneObject& w = weapon->object();
+            const Vec3 at = weapon->CameraAimingPosition;
+            camPos = w.position() + w.right() * at.x + w.up() * at.y + forward * at.z;
+            fovTarget = weapon->CameraFOV;
             fovRate = 15;
         }
     }

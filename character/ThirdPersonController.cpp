@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "camera/CamPivotController.h"
+#include "character/Weapon.h"
+#include "character/WeaponAimRotationCenter.h"
 #include "input_hud/GameManagerAndUI.h"
 #include "input_hud/TovInput.h"
 #include "platform/animation/Animator.h"
@@ -101,6 +103,11 @@ void ThirdPersonController::reflect(TypeBuilder<ThirdPersonController>& b) {
         .field<&T::PunchCollisionParticle>()
         .field<&T::CrosshairHitMask>()
         .field<&T::PivotWeapons>()
+        .field<&T::WeaponPositions>()
+        .state()
+        .field<&T::Weapons>()
+        .field<&T::WeaponInUse>()
+        .state()
         .field<&T::WeaponID>()
         .state()
         .field<&T::IsArmedWeight>()
@@ -237,6 +244,7 @@ void ThirdPersonController::start() {
     IKPositionLeftHand = helper("Left Hand IK Target");
     IKPositionRightHand = helper("Right Hand IK Target");
     DirectionTransform->setRotation(me.rotation());
+    startWeapons();
 }
 
 // Without its animator and body the character is a stand-in that other parts move (a camera's
@@ -334,6 +342,11 @@ void ThirdPersonController::Inputs() {
     }
     anim->setBool("running", run);
     (void)dt;
+
+    punchInput();
+    armedInput();
+    if (IsDriving) return;
+    switchInput();
 }
 
 // The camera's yaw as a rotation.
@@ -526,23 +539,6 @@ void ThirdPersonController::ik() {
 void ThirdPersonController::noik() {
     InverseKinematics = false;
 }
-
-// Combat, driving, IK and footsteps arrive with the weapon and vehicle components; until then
-// these are the named entry points clips and widgets call.
-void ThirdPersonController::WeaponControl() {}
-void ThirdPersonController::PickUpWeapons() {}
-void ThirdPersonController::WeaponIKControl() {}
-void ThirdPersonController::SwitchWeapons(SwitchDirection) {}
-void ThirdPersonController::_NextWeapon() {}
-void ThirdPersonController::_PreviousWeapon() {}
-void ThirdPersonController::PunchAttack() {}
-void ThirdPersonController::PullWeaponTrigger() {}
-void ThirdPersonController::WeaponRecoil() {}
-void ThirdPersonController::reload() {}
-void ThirdPersonController::bulletcasing() {}
-void ThirdPersonController::uppunch() {}
-void ThirdPersonController::Rpunch() {}
-void ThirdPersonController::Lpunch() {}
 
 } // namespace lh
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/animation/HumanBone.h"
 #include "platform/core/AudioClipRef.h"
 #include "platform/core/Binding.h"
 #include "platform/core/Component.h"
@@ -195,6 +196,13 @@ class ThirdPersonController : public Component {
     void hazardZone(SceneObject& other);
     void vehicleArea(Collider& other, bool entered);
     void deathPose();
+    // Combat (ThirdPersonWeapons.cpp).
+    void startWeapons();
+    void punchInput();
+    void armedInput();
+    void switchInput();
+    void punchImpact(const char* message, float lunge, HumanBone bone, float shake);
+    SceneObject& handPosition(const Weapon& w) const;
     // Sets the velocity to `planar` plus the current vertical speed; on walkable ground the
     // vertical part follows the ground instead and gravity's pull along it is cancelled.
     void driveVelocity(Vec3 planar);

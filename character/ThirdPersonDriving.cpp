@@ -6,6 +6,7 @@
 
 #include "character/ThirdPersonController.h"
 #include "character/TovFootPlacement.h"
+#include "character/Weapon.h"
 #include "input_hud/TovInput.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -78,7 +79,7 @@ void ThirdPersonController::DriveControl() {
         WeaponID = -1;
         IsArmedWeight = 0;
         IsArmed = false;
-        if (auto* w = static_cast<Component*>(HandleTable::get().resolve(WeaponInUse.handle()))) {
+        if (Weapon* w = WeaponInUse.get()) {
             w->object().setActive(false);
             WeaponInUse = {};
         }
@@ -133,6 +134,8 @@ void ThirdPersonController::onAnimatorIK(int layerIndex) {
 
     if (alive(WeaponInUse) && !IsRolling && !IsDriving) {
         setGoal(a, AvatarIKGoal::RightHand, IKPositionRightHand.get(), WeightIK);
+        if (WeaponInUse->IK_Position_LeftHand)
+            setGoal(a, AvatarIKGoal::LeftHand, IKPositionLeftHand.get(), WeightIK);
         a.setLookAtWeight(WeightIK, WeightIK * 0.5f, WeightIK);
         a.setLookAtPosition(spine + ahead * 200);
     }

@@ -1,5 +1,6 @@
 #include "camera/CamPivotController.h"
 #include "character/ThirdPersonController.h"
+#include "character/Weapon.h"
 #include "input_hud/GameManagerAndUI.h"
 #include "input_hud/Touchfield.h"
 #include "platform/input/Input.h"
@@ -11,20 +12,6 @@
 
 namespace lh::test {
 namespace {
-
-// Stands in for the kit's weapon: the three aiming fields under their names.
-class AimingWeapon : public Component {
-  public:
-    enum class Mode { None, CameraApproach, Scope };
-    Mode AimMode = Mode::None;
-    Vec3 CameraAimingPosition{0, 0.1f, -0.2f};
-    float CameraFOV = 30;
-    static void reflect(TypeBuilder<AimingWeapon>& b) {
-        b.field<&AimingWeapon::AimMode>({"None", "CameraApproach", "Scope"})
-            .field<&AimingWeapon::CameraAimingPosition>()
-            .field<&AimingWeapon::CameraFOV>();
-    }
-};
 
 // A character with a spine bone, the camera rig, and a closed room of walls that a test can
 // switch on around them.
@@ -217,23 +204,22 @@ TEST_F(Pivot, ArmedDistanceEasesIn) {
 }
 
 TEST_F(Pivot, AimingViewFollowsTheWeaponUnlessItsAimModeIsNone) {
-    TypeRegistry::get().add<AimingWeapon>("TestAimingWeapon");
     SceneObject& gun = engine->createObject("Gun", &obj("Player"));
     gun.setLocalPosition({0.3f, 1.3f, 0.4f});
-    auto* weapon = gun.addComponent<AimingWeapon>();
+    auto* weapon = gun.addComponent<Weapon>();
+    weapon->GenerateProceduralAnimation = false; // no hand positions in this scene
     runFor(1);
     float startFov = pivot().StartCameraFOV;
     ASSERT_FLOAT_EQ(startFov, 60);
     struct Case {
-        AimingWeapon::Mode mode;
+        WeaponAimMode mode;
         bool view;
     };
-    for (Case c :
-         {Case{AimingWeapon::Mode::None, false}, Case{AimingWeapon::Mode::CameraApproach, true},
-          Case{AimingWeapon::Mode::Scope, true}}) {
+    for (Case c : {Case{WeaponAimMode::None, false}, Case{WeaponAimMode::CameraApproach, true},
+                   Case{WeaponAimMode::Scope, true}}) {
         SCOPED_TRACE(int(c.mode));
         weapon->AimMode = c.mode;
-        player().WeaponInUse = Ref<Weapon>::fromHandle(weapon->handle());
+        player().WeaponInUse = weapon;
         player().IsAiming = true;
         runFor(1);
         Vec3 atWeapon =

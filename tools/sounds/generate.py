@@ -194,6 +194,52 @@ def music(chords, bpm, seed, bass_octave=36):
     return normalise(out, 0.7)
 
 
+def gunshot(body_hz, tail, seed):
+    """A crack of noise over a falling thump; `tail` s of room decay."""
+    n = frames(0.08 + tail)
+    crack = noise(n, seed)
+    boom = lowpass(noise(n, seed + 1), 300)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        s = crack[i] * math.exp(-t * 60)
+        s += 3.0 * boom[i] * math.exp(-t / tail * 3)
+        s += 0.8 * math.sin(TAU * body_hz * (1 - 0.5 * min(1, t * 8)) * t) * math.exp(-t * 25)
+        out.append(s)
+    return fade(normalise(out, 0.9), 0.0005, 0.03)
+
+
+def reload_clip(seed):
+    """Magazine out, magazine in, then the slide: three metal clicks."""
+    n = frames(0.9)
+    out = [0.0] * n
+    for start, pitch in ((0.05, 2400), (0.45, 1900), (0.7, 3100)):
+        grit = noise(frames(0.06), seed + pitch)
+        for k, g in enumerate(grit):
+            i = frames(start) + k
+            if i >= n:
+                break
+            t = k / RATE
+            out[i] += (0.5 * g + math.sin(TAU * pitch * t)) * math.exp(-t * 90)
+    return fade(normalise(out, 0.7), 0.001, 0.02)
+
+
+def empty_click():
+    n = frames(0.05)
+    out = [math.sin(TAU * 3600 * i / RATE) * math.exp(-i / RATE * 160) for i in range(n)]
+    return fade(normalise(out, 0.5), 0.0005, 0.005)
+
+
+def punch(seed):
+    n = frames(0.18)
+    smack = lowpass(noise(n, seed), 1500)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        out.append(2.5 * smack[i] * math.exp(-t * 40) + math.sin(TAU * 90 * t) * math.exp(-t * 30))
+    return fade(normalise(out, 0.75), 0.0005, 0.02)
+
+
 def clips():
     c, g, a, f, d, e = [60, 64, 67], [55, 59, 62], [57, 60, 64], [53, 57, 60], [62, 65, 69], [64, 67, 71]
     return {
@@ -212,6 +258,13 @@ def clips():
         "footstep_2": footstep(22),
         "footstep_3": footstep(23),
         "footstep_4": footstep(24),
+        "shot_rifle": gunshot(120, 0.25, 41),
+        "shot_pistol": gunshot(180, 0.18, 42),
+        "shot_sniper": gunshot(80, 0.6, 43),
+        "shot_shotgun": gunshot(60, 0.45, 44),
+        "reload": reload_clip(45),
+        "empty_click": empty_click(),
+        "punch": punch(46),
         "menu_music": music([c, a, f, g, c, e, f, g], 84, 31),
         "gameplay_music": music([a, f, c, g, d, f, a, e], 112, 32, 33),
     }

@@ -14,9 +14,10 @@ TEST(PhysicsLayers, ShippedTableNamesTheGameLayers) {
         int number;
     };
     for (Case c : {Case{"Default", 0}, Case{"TransparentFX", 1}, Case{"Ignore Raycast", 2},
-                   Case{"Water", 4}, Case{"UI", 5}, Case{"Vehicle", 12}, Case{"Ragdoll", 14}})
+                   Case{"Water", 4}, Case{"UI", 5}, Case{"Vehicle", 12}, Case{"Weapon", 14},
+                   Case{"Ragdoll", 10}})
         EXPECT_EQ(t.find(c.name), c.number) << c.name;
-    for (const char* name : {"Terrain", "Walls", "Weapon", "Vehicle Mesh Collider"}) {
+    for (const char* name : {"Terrain", "Walls", "Vehicle Mesh Collider"}) {
         int n = t.find(name);
         EXPECT_GE(n, 0) << name;
         EXPECT_EQ(t.name(n), name);
