@@ -8,6 +8,7 @@
 #include "level_play/LM_BranticTruck.h"
 #include "level_play/Level_NO_Script.h"
 #include "level_play/Objective.h"
+#include "level_play/RouteArrows.h"
 #include "level_play/TextTypeWritter.h"
 #include "level_play/TruckFailWatch.h"
 #include "level_play/Truck_Collision.h"
@@ -28,6 +29,7 @@ void registerLevelPlayTypes() {
     r.add<Driver_Script>("Driver_Script");
     r.add<TruckFailWatch>("TruckFailWatch");
     r.add<DrivingRoute>("DrivingRoute");
+    r.add<RouteArrows>("RouteArrows");
 }
 
 } // namespace lh

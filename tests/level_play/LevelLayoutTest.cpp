@@ -128,6 +128,19 @@ TEST_F(LevelLayout, EveryLevelIsARoadFromTheStartPastTheBayToTheDelivery) {
             }
         }
 
+        // The direction arrows float over the road ahead of the start, in order.
+        float last = start.along;
+        for (int i = 0; i < 10; ++i) {
+            std::string arrow = "DirectionArrows/Arrow" + std::to_string(i);
+            Station s = stationOf(pts, obj(arrow).position());
+            EXPECT_LT(s.off, 0.5f) << arrow;
+            EXPECT_GT(s.along, last) << arrow;
+            last = s.along;
+            float y;
+            ASSERT_TRUE(groundAt(obj(arrow).position() + Vec3{0, -2, 0}, y)) << arrow;
+            EXPECT_NEAR(obj(arrow).position().y - y, 3, 0.3f) << arrow;
+        }
+
         // Reachable: a truck-wide sphere swept along each lane touches nothing solid.
         for (size_t i = 0; i + 1 < pts.size(); ++i) {
             Vec3 d = pts[i + 1] - pts[i];
