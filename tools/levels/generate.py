@@ -651,7 +651,7 @@ def box_triangles(verts, tris, centre, yaw, size):
         tris += [q[0], q[1], q[2], q[0], q[2], q[3]]
 
 
-def template(route, sc, ground):
+def template(route, sc, ground, meshes):
     level = route.level
     children = []
     children.append({"name": "Road", "components": [
@@ -674,14 +674,20 @@ def template(route, sc, ground):
     children.append({"name": "Waypoints", "components": [{"type": "DrivingRoute", "points": way}]})
     # The boxes of each place's buildings in one static collider: few objects for the world to
     # keep, each small enough that a ray far from it passes it by.
-    solids, groups = [], {}
+    # What the window draws of them: one mesh of built-in shapes per material.
+    solids, groups, looks = [], {}, {}
     for (name, (x, y, z), yaw, size, mat, collider, mesh, group) in sc.solids:
-        comps = [{"type": "MeshRenderer", "mesh": mesh, "material": mat}]
         if collider:
             verts, tris = groups.setdefault(group, ([], []))
             box_triangles(verts, tris, (r2(x), r2(y), r2(z)), r2(yaw), [r2(c) for c in size])
-        solids.append({"name": name, "position": [r2(x), r2(y), r2(z)], "rotation": euler(yaw),
-                       "scale": [r2(c) for c in size], "components": comps})
+        looks.setdefault(mat, []).append(
+            {"mesh": mesh, "position": [r2(x), r2(y), r2(z)], "rotation": euler(yaw),
+             "scale": [r2(c) for c in size]})
+    for mat, parts in sorted(looks.items()):
+        name = "route%d_%s" % (level, mat.lower())
+        meshes["meshes/%s.mesh.json" % name] = parts_text(parts)
+        solids.append({"name": mat, "components": [
+            {"type": "MeshRenderer", "mesh": name, "material": mat}]})
     for group, (verts, tris) in sorted(groups.items()):
         solids.append({"name": "Solid%d" % group, "components": [
             {"type": "Collider", "shape": "Mesh", "vertices": [[r2(c) for c in v] for v in verts],
@@ -790,11 +796,12 @@ def level_files(level):
     road = Mesh()
     ribbon(route, road, ROAD_HALF, 0.03, road_uv)
     side_road_mesh(route, road)
-    return route, {
-        "templates/Route%d.json" % level: template_text(template(route, sc, ground)),
+    files = {
         "meshes/route%d_road.mesh.json" % level: road.text(),
         "meshes/route%d_ground.mesh.json" % level: ground.text(),
     }
+    files["templates/Route%d.json" % level] = template_text(template(route, sc, ground, files))
+    return route, files
 
 
 def layout(route):
