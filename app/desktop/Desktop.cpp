@@ -1,6 +1,5 @@
 #include "app/desktop/Desktop.h"
 
-#include <GL/gl.h>
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
@@ -8,18 +7,16 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
-#include <vector>
 
 #include "app/HeadlessRunner.h"
 #include "app/desktop/DesktopUi.h"
+#include "app/desktop/FrameBench.h"
 #include "platform/audio/desktop/SdlAudio.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/render/Camera.h"
 #include "platform/render/RenderError.h"
 #include "platform/render/gl/GlRender.h"
 #include "platform/scene/SceneLibrary.h"
-#include "platform/vehicle_package/DrivingCamera.h"
 
 namespace lh {
 
@@ -71,42 +68,16 @@ struct Window {
     }
 };
 
-// Frame times of a benchmark run, from the first frame a driving camera is drawn.
-struct Bench {
-    int wanted = 0;
-    std::vector<double> ms;
-    bool started = false;
-
-    void report(int w, int h) const {
-        if (ms.empty()) {
-            std::fprintf(stderr, "longhaul: bench: no frame was timed (no driving camera drawn)\n");
-            return;
-        }
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        double sum = 0;
-        for (double v : ms)
-            sum += v;
-        double mean = sum / double(ms.size());
-        auto pct = [&](double p) {
-            size_t i = size_t(p * double(sorted.size() - 1) + 0.5);
-            return sorted[std::min(i, sorted.size() - 1)];
-        };
-        std::printf("bench: %zu frames at %dx%d: mean %.2f ms (%.1f fps), p50 %.2f ms, p99 %.2f "
-                    "ms, max %.2f ms\n",
-                    ms.size(), w, h, mean, 1000.0 / mean, pct(0.5), pct(0.99), sorted.back());
-        std::fflush(stdout);
-    }
-};
-
 } // namespace
 
 int runDesktop(const Options& o) {
+    FrameBench bench(o.benchFrames.value_or(0));
     Window win;
     if (!win.open(o.vsync && !o.benchFrames)) {
         std::fprintf(stderr, "longhaul: cannot open the window: %s\n", SDL_GetError());
         return 2;
     }
+    bench.mark("window");
     Log::setEcho(true);
     auto owned = std::make_unique<GlRender>();
     GlRender* gl = owned.get();
@@ -116,14 +87,13 @@ int runDesktop(const Options& o) {
         std::fprintf(stderr, "longhaul: %s\n", e.what());
         return 2;
     }
+    bench.mark("renderer");
     DesktopUi ui = makeDesktopUi();
     Engine* engine = nullptr;
-    Bench bench;
-    bench.wanted = o.benchFrames.value_or(0);
     bool stop = false;
 
     using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now(), frameStart = last;
+    Clock::time_point last = Clock::now();
 
     auto drawableSize = [&] {
         int w = kWidth, h = kHeight;
@@ -140,13 +110,14 @@ int runDesktop(const Options& o) {
     front.started = [&](Engine& e) {
         engine = &e;
         gl->overlay = [&] {
-            if (engine) ui.draw(*engine);
+            if (engine && bench.widgets()) ui.draw(*engine);
         };
         ui.start(DesktopContext{e, win.window, *gl});
+        bench.mark("scene");
     };
     front.beginFrame = [&]() -> float {
         if (stop) return -1;
-        frameStart = Clock::now();
+        bench.beforeFrame(*gl);
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             ImGui_ImplSDL2_ProcessEvent(&ev);
@@ -171,28 +142,16 @@ int runDesktop(const Options& o) {
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         gl->finishFrame();
         SDL_GL_SwapWindow(win.window);
-        if (bench.wanted > 0) {
-            if (!bench.started) {
-                Camera* cam = engine ? Camera::current() : nullptr;
-                bench.started = cam && cam->getComponent<DrivingCamera>() &&
-                                cam->getComponent<DrivingCamera>()->enabled();
-            } else {
-                // The whole frame: events, the engine's frame, drawing and presenting.
-                glFinish();
-                bench.ms.push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
-                if (int(bench.ms.size()) >= bench.wanted) stop = true;
-            }
-        }
+        if (bench.afterFrame(engine, *gl)) stop = true;
     };
     int code = runGame(o, &front);
     ui.stop();
-    if (bench.wanted > 0) {
+    if (bench.active()) {
         int w = kWidth, h = kHeight;
         SDL_GL_GetDrawableSize(win.window, &w, &h);
-        bench.report(w, h);
         // A benchmark ends the run itself; it succeeded when every frame asked for was timed.
-        code = code == 2 ? 2 : (int(bench.ms.size()) >= bench.wanted ? 0 : 1);
+        int timed = bench.report(w, h);
+        code = code == 2 ? 2 : timed;
     }
     return code;
 }

@@ -168,11 +168,12 @@ std::vector<float> numbers(const json& j, const std::string& file, const std::st
     return out;
 }
 
-void appendPart(MeshData& out, const json& part, const std::string& file, size_t index) {
+void appendPart(MeshData& out, const json& part, const std::string& file, size_t index,
+                bool coarse) {
     std::string where = "parts[" + std::to_string(index) + "]";
     if (!part.is_object() || !part.contains("mesh") || !part["mesh"].is_string())
         bad(file, where + ": expected an object with a \"mesh\" name");
-    auto shape = builtinMesh(part["mesh"].get<std::string>());
+    auto shape = builtinMesh(part["mesh"].get<std::string>(), coarse);
     if (!shape)
         bad(file, where + ".mesh: no built-in shape " + inQuotes(part["mesh"].get<std::string>()));
     Vec3 pos = vec(part.value("position", json()), file, where + ".position", {});
@@ -220,18 +221,18 @@ void MeshData::computeBounds() {
     }
 }
 
-std::optional<MeshData> builtinMesh(std::string_view name) {
+std::optional<MeshData> builtinMesh(std::string_view name, bool coarse) {
     MeshData m;
     if (name == "box")
         m = box();
     else if (name == "sphere")
-        m = sphere(24, 16);
+        m = coarse ? sphere(10, 8) : sphere(24, 16);
     else if (name == "lowsphere")
-        m = sphere(8, 6);
+        m = coarse ? sphere(6, 4) : sphere(8, 6);
     else if (name == "cylinder")
-        m = cylinder(24);
+        m = cylinder(coarse ? 8 : 24);
     else if (name == "lowcylinder")
-        m = cylinder(8);
+        m = cylinder(coarse ? 5 : 8);
     else if (name == "capsule")
         m = capsule();
     else if (name == "plane")
@@ -244,7 +245,7 @@ std::optional<MeshData> builtinMesh(std::string_view name) {
     return m;
 }
 
-MeshData parseMeshFile(std::string_view text, const std::string& file) {
+MeshData parseMeshFile(std::string_view text, const std::string& file, bool coarse) {
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) bad(file, "not a JSON object");
     if (j.value("format", 1) != 1) bad(file, "format: only 1 is known");
@@ -252,7 +253,7 @@ MeshData parseMeshFile(std::string_view text, const std::string& file) {
     if (j.contains("parts")) {
         if (!j["parts"].is_array()) bad(file, "parts: expected a list");
         for (size_t i = 0; i < j["parts"].size(); ++i)
-            appendPart(m, j["parts"][i], file, i);
+            appendPart(m, j["parts"][i], file, i, coarse);
     }
     if (j.contains("positions")) {
         auto p = numbers(j["positions"], file, "positions", 3);
@@ -283,12 +284,12 @@ MeshData parseMeshFile(std::string_view text, const std::string& file) {
     return m;
 }
 
-MeshData readMeshFile(const std::string& path) {
+MeshData readMeshFile(const std::string& path, bool coarse) {
     std::ifstream in(path, std::ios::binary);
     if (!in) bad(path, "cannot be read");
     std::ostringstream s;
     s << in.rdbuf();
-    return parseMeshFile(s.str(), path);
+    return parseMeshFile(s.str(), path, coarse);
 }
 
 } // namespace lh

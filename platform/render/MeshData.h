@@ -36,14 +36,15 @@ struct MeshError : std::runtime_error {
 // so an object's scale is its size: "box", "sphere", "cylinder" and "capsule" (along y; the
 // capsule's round ends are 0.25 m high), "plane" (x and z, facing up) and "quad" (x and y,
 // facing -z); "lowsphere" and "lowcylinder" are coarse ones for scenery drawn many times. Empty
-// for another name.
-std::optional<MeshData> builtinMesh(std::string_view name);
+// for another name. `coarse` gives the round shapes fewer facets, for things seen from afar.
+std::optional<MeshData> builtinMesh(std::string_view name, bool coarse = false);
 
 // A mesh file (`assets/meshes/NAME.mesh.json`, "format": 1): "parts", each a built-in shape
 // placed by "position", "rotation" (Euler degrees) and "scale" with an optional texture
 // rectangle "uv" [u0, v0, u1, v1]; and/or a triangle list: "positions" and "normals" (flat
 // x, y, z lists), "uvs" (flat u, v) and "triangles" (flat corner indices). Throws MeshError.
-MeshData parseMeshFile(std::string_view text, const std::string& file);
-MeshData readMeshFile(const std::string& path);
+// `coarse`: the parts' round shapes with fewer facets (a triangle list stays as it is).
+MeshData parseMeshFile(std::string_view text, const std::string& file, bool coarse = false);
+MeshData readMeshFile(const std::string& path, bool coarse = false);
 
 } // namespace lh

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/render/MeshData.h"
 
@@ -15,6 +16,9 @@ struct MeshAsset {
     MeshData data;
     Vec3 centre;      ///< of the bounding sphere, in mesh units
     float radius = 0; ///< of the bounding sphere, in mesh units
+    // The same mesh with fewer facets, for where it is drawn small; itself when it has no
+    // round parts to spare.
+    const MeshAsset* coarse = nullptr;
 };
 
 // The meshes the scene names, each read once: a built-in shape or `meshes/NAME.mesh.json` in the
@@ -27,8 +31,11 @@ class MeshLibrary {
     const MeshAsset& get(std::string_view name);
 
   private:
+    std::unique_ptr<MeshAsset> load(const std::string& name, bool coarse);
+
     std::string dir_;
     std::map<std::string, std::unique_ptr<MeshAsset>, std::less<>> meshes_;
+    std::vector<std::unique_ptr<MeshAsset>> coarse_;
 };
 
 } // namespace lh

@@ -88,7 +88,7 @@ void RenderList::gather(const Engine& engine, MeshLibrary& meshes) {
 
 // The items a frustum sees, batched by mesh and material; sorted: by reach.
 void RenderList::fill(RenderView& out, const Mat4& viewProj, Vec3 eye, bool sorted, bool casters,
-                      const GuideRule* guides) {
+                      const GuideRule* guides, Detail detail) {
     out.batches.clear();
     out.culled = 0;
     out.viewProj = viewProj;
@@ -109,18 +109,21 @@ void RenderList::fill(RenderView& out, const Mat4& viewProj, Vec3 eye, bool sort
                         : distance(it.centre, guides->eye) < kGuideClearance;
             if (near) continue;
         }
-        order_.push_back({sorted ? distance(it.centre, eye) + it.radius : 0.0f, i});
+        float d = distance(it.centre, eye);
+        float pixels = it.radius * detail.perMetre / (detail.perspective ? std::max(d, 0.01f) : 1);
+        order_.push_back({sorted ? d + it.radius : 0.0f, i, pixels < kCoarseBelowPixels});
     }
     if (sorted)
         std::stable_sort(order_.begin(), order_.end(),
-                         [](auto& a, auto& b) { return a.first < b.first; });
+                         [](const Drawn& a, const Drawn& b) { return a.reach < b.reach; });
     slots_.clear();
-    for (auto [d, i] : order_) {
-        const Item& it = items_[i];
-        uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(it.mesh)) * 0x9E3779B97F4A7C15ull ^
+    for (const Drawn& o : order_) {
+        const Item& it = items_[o.item];
+        const MeshAsset* mesh = o.coarse ? it.mesh->coarse : it.mesh;
+        uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(mesh)) * 0x9E3779B97F4A7C15ull ^
                        uint64_t(reinterpret_cast<uintptr_t>(it.material));
         auto [slot, fresh] = slots_.try_emplace(key, out.batches.size());
-        if (fresh) out.batches.push_back({it.mesh, it.material, {}, d});
+        if (fresh) out.batches.push_back({mesh, it.material, {}, o.reach});
         out.batches[slot->second].instances.push_back(it.model);
     }
 }
@@ -198,11 +201,12 @@ void RenderList::build(const Engine& engine, MeshLibrary& meshes, const Settings
             }
             m.marks.push_back(mark);
         }
-        fill(m.view, m.viewProj, m.centre, false, false, nullptr);
+        fill(m.view, m.viewProj, m.centre, false, false, nullptr, {px, false});
     }
 
     GuideRule guides{view.eye, forward, followed};
-    fill(view, proj * Mat4::view(view.eye, view.rotation), view.eye, true, false, &guides);
+    fill(view, proj * Mat4::view(view.eye, view.rotation), view.eye, true, false, &guides,
+         {proj.at(1, 1) * float(viewHeight) * 0.5f, true});
 
     // The sun, and its shadow map over the part of the world in front of the camera.
     const Light* light = running<Light>(engine);
@@ -230,7 +234,7 @@ void RenderList::build(const Engine& engine, MeshLibrary& meshes, const Settings
     sun.normalOffset = texel * 1.5f;
     sun.viewProj = Mat4::ortho(-half, half, -half, half, 0.5f, 800) *
                    Mat4::view(snapped - sunRot.forward() * 400, sunRot);
-    fill(sun.casters, sun.viewProj, view.eye, false, true, &guides);
+    fill(sun.casters, sun.viewProj, view.eye, false, true, &guides, {1 / texel, false});
 }
 
 } // namespace lh

@@ -105,6 +105,9 @@ class RenderList {
     // followed, within this many metres of the eye.
     static constexpr float kGuideClearance = 6;
     static constexpr float kNear = 0.3f, kFar = 2000; ///< m
+    // An instance drawn smaller than this (its bounds' radius in the target's pixels) takes its
+    // mesh's coarse version: far trees cost the rasteriser as much per triangle as near ones.
+    static constexpr float kCoarseBelowPixels = 14;
 
   private:
     struct Item {
@@ -121,12 +124,23 @@ class RenderList {
         Vec3 eye, forward;
         const SceneObject* subject;
     };
+    // How large a metre is in the target's pixels: `perMetre`, divided by the distance from the
+    // eye in a perspective view.
+    struct Detail {
+        float perMetre;
+        bool perspective;
+    };
     void fill(RenderView& out, const Mat4& viewProj, Vec3 eye, bool sorted, bool casters,
-              const GuideRule* guides);
+              const GuideRule* guides, Detail detail);
 
     std::vector<Item> items_;
     std::unordered_map<uint64_t, size_t> slots_;
-    std::vector<std::pair<float, size_t>> order_;
+    struct Drawn {
+        float reach;
+        size_t item;
+        bool coarse;
+    };
+    std::vector<Drawn> order_;
 };
 
 } // namespace lh

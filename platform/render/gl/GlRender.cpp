@@ -502,7 +502,8 @@ void GlRender::render() {
     glDisable(GL_SCISSOR_TEST);
     const Color& horizon = l.surroundings.horizon;
     glClearColor(horizon.r, horizon.g, horizon.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // With a view, the world and the sky cover every pixel.
+    glClear(l.hasView ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (l.hasView) {
         size_t first = 0;
@@ -510,8 +511,10 @@ void GlRender::render() {
         stats_.viewWidth = l.viewWidth;
         stats_.viewHeight = l.viewHeight;
         stats_.instances = 0;
-        for (const RenderBatch& b : l.view.batches)
+        for (const RenderBatch& b : l.view.batches) {
             stats_.instances += int(b.instances.size());
+            stats_.triangles += int(b.instances.size() * b.mesh->data.indices.size() / 3);
+        }
         stats_.culled = l.view.culled;
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
@@ -592,8 +595,11 @@ void GlRender::render() {
         if (scaled) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, d.offscreen.fbo.id());
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            // At exactly half size each pixel becomes a 2x2 block: nothing to blend, and a
+            // software blit without filtering costs far less.
+            bool half = l.viewWidth * 2 == width_ && l.viewHeight * 2 == height_;
             glBlitFramebuffer(0, 0, l.viewWidth, l.viewHeight, 0, 0, width_, height_,
-                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                              GL_COLOR_BUFFER_BIT, half ? GL_NEAREST : GL_LINEAR);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
         glViewport(0, 0, width_, height_);

@@ -15,6 +15,7 @@ class RenderList;
 struct RenderStats {
     int drawCalls = 0;
     int instances = 0; ///< mesh instances drawn in the main view
+    int triangles = 0; ///< of those instances
     int culled = 0;    ///< mesh instances outside the main view
     int shadowCasters = 0;
     int viewWidth = 0, viewHeight = 0; ///< pixels of the 3D view (the window at render scale)

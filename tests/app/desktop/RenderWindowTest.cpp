@@ -184,14 +184,28 @@ TEST_F(UiWindowRender, AShaderThatDoesNotBuildIsOneMessage) {
     SDL_Quit();
 }
 
-// Level 7 with the truck driving: the benchmark mode times frames once the driving camera is
-// drawn and prints their mean and 99th percentile.
-TEST_F(UiWindowRender, BenchmarkTimesDrivingFrames) {
+// Level 7 with the truck driving: the benchmark times frames that draw the world through the
+// driving camera, at each preset with and without the widgets, and says how long the start took.
+TEST_F(UiWindowRender, BenchmarkTimesDrivingFramesAtEachPreset) {
     WindowRun r = runWindow(dir, "--scene 3rd_Scene --level 7 --mode 1 --autoplay "
-                                 "--bench-frames 30");
+                                 "--bench-frames 4");
     ASSERT_EQ(r.code, 0) << r.err << r.out;
-    EXPECT_NE(r.out.find("bench: 30 frames at 1280x720: mean "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("p99 "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind("startup: window +", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(", first frame shown +"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("bench: 1280x720, LP_NUM_THREADS=2, load average "), std::string::npos)
+        << r.out;
+    for (const char* preset : {"low", "default", "high"})
+        for (const char* widgets : {"off", "on"}) {
+            std::string line = std::string("bench: ") + preset + " preset, widgets " + widgets +
+                               ": 4 frames at 1280x720: mean ";
+            size_t at = r.out.find(line);
+            ASSERT_NE(at, std::string::npos) << line << "\n" << r.out;
+            std::string rest = r.out.substr(at, r.out.find('\n', at) - at);
+            EXPECT_NE(rest.find(", p50 "), std::string::npos) << rest;
+            EXPECT_NE(rest.find(", p99 "), std::string::npos) << rest;
+            EXPECT_EQ(rest.find(" 0 instances"), std::string::npos)
+                << "the world is drawn: " << rest;
+        }
 }
 
 } // namespace

@@ -106,8 +106,12 @@ TEST_F(RenderListTest, ViewIsBatchedByMeshAndMaterialCulledAndNearestFirst) {
     EXPECT_EQ(paintBatches, 3) << "ball, truck and wood";
     size_t wood = 0;
     for (const RenderBatch& b : l.view.batches)
-        if (b.mesh->name == "lowsphere") wood = b.instances.size();
-    EXPECT_EQ(wood, 20u) << "every scattered copy, in one instanced batch";
+        if (b.mesh->name == "lowsphere (coarse)") wood = b.instances.size();
+    EXPECT_EQ(wood, 20u) << "every scattered copy, in one instanced batch, coarse that far off";
+    EXPECT_EQ(batch(l.view, "RLPaint")->mesh->name, "sphere") << "the ball near by in full";
+    EXPECT_LT(batch(l.view, "RLPaint")->mesh->coarse->data.indices.size(),
+              batch(l.view, "RLPaint")->mesh->data.indices.size());
+    EXPECT_EQ(crates->mesh->coarse, crates->mesh) << "a box has nothing to spare";
     EXPECT_GE(l.view.culled, 1) << "the crate behind";
     for (size_t i = 1; i < l.view.batches.size(); ++i)
         EXPECT_LE(l.view.batches[i - 1].reach, l.view.batches[i].reach) << "front to back";
