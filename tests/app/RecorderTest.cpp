@@ -142,6 +142,24 @@ TEST(Recorder, NoFramePlayedIsAnEmptyScript) {
     EXPECT_TRUE(parseScript(s.rec.text(), "rec.json").empty());
 }
 
+// A recording that would not fit in a script stops at the last frame it holds in full, and
+// still reads back as one.
+TEST(Recorder, ARecordingStopsWhereAScriptWouldHoldNoMore) {
+    Session s;
+    int frames = int(kMaxScriptActions);
+    for (int f = 0; f < frames; ++f) {
+        s.rec.key("W", f % 2 == 0);
+        s.rec.key("A", f % 2 == 0); // two actions a frame: the cut falls inside one
+        s.frame(f);
+    }
+    EXPECT_NE(s.rec.cutShort().find("10000 actions"), std::string::npos) << s.rec.cutShort();
+    auto actions = parseScript(s.rec.text(), "rec.json");
+    ASSERT_EQ(actions.back().kind, Action::Kind::End);
+    double end = actions.back().at;
+    EXPECT_EQ(actions.size() - 1, size_t(2 * (end / kFrame + 1))) << "whole frames only";
+    EXPECT_GT(actions.size(), kMaxScriptActions - 3);
+}
+
 std::string noSnapshot(Engine&) {
     return "{}";
 }
