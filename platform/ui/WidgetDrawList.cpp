@@ -109,7 +109,9 @@ struct Walk {
             it.source = &o;
             out.push_back(it);
         } else if (own && look != WidgetLook::Plain && !slider && !hasOwnText(o) &&
-                   (image || running<Button>(o))) {
+                   // A picture of its own (an arrow, a stick) says what it is.
+                   (image ? image->sprite.empty() || image->sprite == "button"
+                          : running<Button>(o) != nullptr)) {
             WidgetItem it;
             it.kind = WidgetItem::Kind::Caption;
             it.rect = rect;

@@ -45,10 +45,10 @@ void canvasesInDrawOrder(const Engine& engine,
 // Builds the frame's widget drawing from the scene: every active canvas by its sorting order
 // (lower first), inside one the objects in tree order, each image, slider and label of an active
 // object at its rectangle. An image or label without a rectangle of its own takes its nearest
-// ancestor's (a button's label, a level's lock); a clickable widget without text of its own is
-// captioned with its name, and one without a picture either still shows: a button as a button,
-// another area that takes presses (a touch area) as an outline. The strings point into the scene:
-// use the list before the scene changes.
+// ancestor's (a button's label, a level's lock); a clickable widget without text or a picture of
+// its own is captioned with its name, and one without a picture either still shows: a button as a
+// button, another area that takes presses (a touch area) as an outline. The strings point into the
+// scene: use the list before the scene changes.
 class WidgetDrawList {
   public:
     // Whether a widget is held down, for the pressed look (the caller knows the pointers).

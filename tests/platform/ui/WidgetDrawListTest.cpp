@@ -89,7 +89,9 @@ constexpr const char* kScene = R"({"objects": [
       {"name": "Touch", "components": [{"type": "EventTrigger"},
         {"type": "WidgetRect", "anchor": [0, 0, 0], "position": [50, 50, 0], "size": [100, 100, 0]}]},
       {"name": "Volume", "components": [{"type": "Slider", "value": 0.25},
-        {"type": "WidgetRect", "anchor": [0.5, 1, 0], "position": [0, -30, 0], "size": [400, 20, 0]}]}]}]}]})";
+        {"type": "WidgetRect", "anchor": [0.5, 1, 0], "position": [0, -30, 0], "size": [400, 20, 0]}]},
+      {"name": "Stick", "components": [{"type": "Image", "sprite": "StickBackground"},
+        {"type": "EventTrigger"}, {"type": "WidgetRect", "size": [100, 100, 0]}]}]}]}]})";
 
 class WidgetDrawListTest : public ::testing::Test {
   protected:
@@ -125,7 +127,7 @@ TEST_F(WidgetDrawListTest, EveryVisibleWidgetIsDrawnAtItsRectangleBackToFront) {
         order.push_back(it.source->name + ":" + std::to_string(int(it.kind)));
     EXPECT_EQ(order, (std::vector<std::string>{"Panel:0", "Play:0", "Label:1", "Lock:0",
                                                "PauseButton:0", "PauseButton:2", "Off:0", "Off:2",
-                                               "Touch:0", "Volume:3", "Cover:0"}))
+                                               "Touch:0", "Volume:3", "Stick:0", "Cover:0"}))
         << "tree order inside a canvas, the higher sorting order last, the hidden button absent";
 
     const WidgetItem* play = item(list, "Play", K::Picture);
@@ -159,6 +161,8 @@ TEST_F(WidgetDrawListTest, EveryVisibleWidgetIsDrawnAtItsRectangleBackToFront) {
 
     EXPECT_EQ(item(list, "Touch", K::Picture)->sprite, "touch_area");
     EXPECT_FALSE(item(list, "Touch", K::Caption)) << "an area is not a button";
+    EXPECT_EQ(item(list, "Stick", K::Picture)->look, WidgetLook::Normal);
+    EXPECT_FALSE(item(list, "Stick", K::Caption)) << "its picture says what it is";
 
     const WidgetItem* volume = item(list, "Volume", K::Track);
     ASSERT_TRUE(volume);
