@@ -317,8 +317,10 @@ class SettingsScreens final : public DesktopPart {
         if (!open) close();
     }
 
-    // Where the last item was drawn, under a name, for the layout file.
+    // Where the last item was drawn, under a name, for the layout file; one scrolled out of
+    // sight is left out.
     void mark(const std::string& name) {
+        if (!ImGui::IsItemVisible()) return;
         ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
         rects_ += name + " " + std::to_string(int(a.x)) + " " + std::to_string(int(a.y)) + " " +
                   std::to_string(int(b.x - a.x)) + " " + std::to_string(int(b.y - a.y)) + "\n";

@@ -27,12 +27,22 @@ struct WindowRun {
     std::string out, err;
 };
 
-inline WindowRun runWindow(const TempDir& dir, const std::string& args) {
-    std::string cmd = "cd " + dir.path() +
-                      " && LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 SDL_AUDIODRIVER=dummy "
-                      "xvfb-run -a -s '-screen 0 1280x720x24' " +
-                      std::string(LONGHAUL_BINARY) + " --store " + (dir / "store.db") + " " + args +
-                      " >" + (dir / "out.txt") + " 2>" + (dir / "err.txt");
+// The program in `dir` with `args`, and `driver`, a shell script run beside it on its display
+// (real X input by xdotool); the run ends when the program does. `env` is more of the
+// program's environment ("NAME=value ..."). Its settings and controls files are in
+// <dir>/config/longhaul, so no run reads or writes the user's own.
+inline WindowRun runWindowDriven(const TempDir& dir, const std::string& args,
+                                 const std::string& driver, const std::string& env = "") {
+    const std::string game = env +
+                             " LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 "
+                             "SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" +
+                             (dir / "config") + " " + std::string(LONGHAUL_BINARY) + " --store " +
+                             (dir / "store.db") + " " + args + " >" + (dir / "out.txt") + " 2>" +
+                             (dir / "err.txt");
+    std::ofstream(dir / "run.sh") << game << (driver.empty() ? "\n" : " &\ngame=$!\n") << driver
+                                  << (driver.empty() ? "" : "\nwait $game\n");
+    std::string cmd =
+        "cd " + dir.path() + " && xvfb-run -a -s '-screen 0 1280x720x24' sh " + (dir / "run.sh");
     int status = std::system(cmd.c_str());
     WindowRun r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -40,6 +50,10 @@ inline WindowRun runWindow(const TempDir& dir, const std::string& args) {
     r.out.assign(std::istreambuf_iterator<char>(out), {});
     r.err.assign(std::istreambuf_iterator<char>(err), {});
     return r;
+}
+
+inline WindowRun runWindow(const TempDir& dir, const std::string& args) {
+    return runWindowDriven(dir, args, "");
 }
 
 struct Rgb {
