@@ -246,13 +246,7 @@ void ThirdPersonController::PullWeaponTrigger() {
 }
 
 void ThirdPersonController::WeaponRecoil() {
-    Weapon* w = WeaponInUse.get();
-    if (!w) return;
-    SceneObject& t = handPosition(*w);
-    t.setPosition(t.position() + t.rotation() * Vec3{0, 0, -w->RecoilForce});
-    t.setLocalRotation(
-        (t.localRotation() * Quat::euler(0, -w->RecoilForceRotation, 0)).normalized());
-    MyPivotCamera->Shake(-20 * w->RecoilForce);
+    if (Weapon* w = WeaponInUse.get()) w->KickHandPosition(-20 * w->RecoilForce);
 }
 
 void ThirdPersonController::reload() {

@@ -251,11 +251,15 @@ SceneObject* Weapon::handPosition() const {
     return WeaponAimPositions->WeaponPositionTransform.at(size_t(WeaponPositionID)).get();
 }
 
-void Weapon::WeaponRecoil() {
+void Weapon::KickHandPosition(float shake) {
     SceneObject& t = *handPosition();
     t.setPosition(t.position() + t.rotation() * Vec3{0, 0, -RecoilForce});
     t.setLocalRotation((t.localRotation() * Quat::euler(0, -RecoilForceRotation, 0)).normalized());
-    MyPivotCamera->Shake(20 * RecoilForce);
+    MyPivotCamera->Shake(shake);
+}
+
+void Weapon::WeaponRecoil() {
+    KickHandPosition(20 * RecoilForce);
 }
 
 void Weapon::ProceduralAnimation() {

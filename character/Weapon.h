@@ -69,6 +69,9 @@ class Weapon : public Component {
     void WeaponRecoil();
     void WeaponControl();
     void ProceduralAnimation();
+    // Kicks the hand position back and yaws it, then shakes the camera by `shake`: the weapon's
+    // own delayed recoil and the character's shot event differ only in the shake's sign.
+    void KickHandPosition(float shake);
 
     static void reflect(TypeBuilder<Weapon>& b);
 

@@ -50,6 +50,15 @@ class Range : public SceneFixture {
             if (o->name == name && !o->destroyed()) ++n;
         return n;
     }
+    // One-shots of the clip a player has heard so far.
+    int heard(std::string_view clip) {
+        int n = 0;
+        for (const auto& c : engine->services.calls())
+            if (c.service == "audio" && c.call == "playOneShot" &&
+                c.detail.find(clip) != std::string::npos)
+                ++n;
+        return n;
+    }
     bool logged(std::string_view text) {
         for (const std::string& l : Log::lines())
             if (l.find(text) != std::string::npos) return true;
@@ -124,6 +133,8 @@ TEST_F(Range, TheWheelStopsAtTheLastWeaponTheButtonWrapsToUnarmed) {
 TEST_F(Range, ReloadFillsTheMagazineFromTheReserve) {
     tick();
     Weapon& w = weapon(1);
+    w.object().setActive(true);
+    tick();
     struct Case {
         int magazine, reserve;
         int wantMagazine, wantReserve;
@@ -134,7 +145,9 @@ TEST_F(Range, ReloadFillsTheMagazineFromTheReserve) {
         SCOPED_TRACE(std::to_string(c.magazine) + " + " + std::to_string(c.reserve));
         w.BulletsAmounts = c.magazine;
         w.TotalBullets = c.reserve;
+        const int sounds = heard("reload");
         w.Reload();
+        EXPECT_EQ(heard("reload"), sounds + 1) << "the reload sound plays in every case";
         EXPECT_EQ(w.BulletsAmounts, c.wantMagazine);
         EXPECT_EQ(w.TotalBullets, c.wantReserve);
     }
@@ -210,6 +223,7 @@ TEST_F(Range, ShotsMakeBulletsFlashesAndCasingsByFireMode) {
         w.ShotErrorProbability = 0;
         const int magazine = w.BulletsAmounts;
         w.Shot();
+        EXPECT_EQ(heard("shot_"), 1);
         EXPECT_EQ(count("Bullet"), c.bullets);
         EXPECT_EQ(count("BulletCasing"), c.casings);
         EXPECT_EQ(w.BulletsAmounts, magazine - 1) << "one round per shot, pellets or not";
