@@ -205,8 +205,13 @@ void RenderList::build(const Engine& engine, MeshLibrary& meshes, const Settings
     }
 
     GuideRule guides{view.eye, forward, followed};
-    fill(view, proj * Mat4::view(view.eye, view.rotation), view.eye, true, false, &guides,
+    // Culled at the fog's end too: past it the fog (by view depth) hides everything.
+    Mat4 toView = Mat4::view(view.eye, view.rotation);
+    Mat4 fogged =
+        Mat4::perspective(cam->fieldOfView, aspect, kNear, std::min(kFar, surroundings.fogEnd));
+    fill(view, fogged * toView, view.eye, true, false, &guides,
          {proj.at(1, 1) * float(viewHeight) * 0.5f, true});
+    view.viewProj = proj * toView;
 
     // The sun, and its shadow map over the part of the world in front of the camera.
     const Light* light = running<Light>(engine);

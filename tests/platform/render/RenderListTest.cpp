@@ -122,6 +122,12 @@ TEST_F(RenderListTest, ViewIsBatchedByMeshAndMaterialCulledAndNearestFirst) {
     EXPECT_FLOAT_EQ(l.surroundings.fogEnd, 300);
     EXPECT_GT(l.sun.toSun.y, 0.7f) << "a sun 50 degrees up";
 
+    engine->find("Far")->setPosition({0, 0, 301});
+    EXPECT_EQ(depths(*batch(build().view, "RLCrate")), (std::vector<float>{10, 20}))
+        << "past the fog's end nothing shows";
+    engine->find("Far")->setPosition({0, 0, 299});
+    EXPECT_EQ(depths(*batch(build().view, "RLCrate")), (std::vector<float>{10, 20, 299}));
+
     engine->find("Cam")->setActive(false);
     RenderList none = build();
     EXPECT_FALSE(none.hasView);
