@@ -105,6 +105,26 @@ TEST_F(UiWindowSettings, ARebindingIsUsedAtOnceAndAfterARestart) {
     EXPECT_TRUE(jumping(d["snapshots"]["afterJ"])) << "J is, after a restart";
 }
 
+// The window losing its focus (here: hidden and shown again) pauses a level as its pause button
+// does, unless the setting says not to.
+TEST_F(UiWindowSettings, LosingTheFocusPausesALevelUnlessSetOff) {
+    for (bool pauses : {true, false}) {
+        SCOPED_TRACE(pauses ? "default" : "set off");
+        fs::create_directories(dir / "config/longhaul");
+        std::ofstream(config("settings.json"))
+            << "{\"format\": 1, \"pauseOnFocusLoss\": " << (pauses ? "true" : "false") << "}";
+        script(R"([{"at": 1.5, "dump": "before"}, {"at": 5, "dump": "after"}])");
+        WindowRun r = run("--scene 3rd_Scene --level 1 --mode 1 --script script.json --dump "
+                          "dump.json",
+                          "sleep 2.5\nxdotool windowfocus $win; sleep 0.3\n"
+                          "xdotool windowunmap $win; sleep 0.5; xdotool windowmap $win\n");
+        ASSERT_EQ(r.code, 0) << r.err;
+        nlohmann::json d = dump();
+        EXPECT_FALSE(dumpedShown(d["snapshots"]["before"], "Canvas/PauseUI"));
+        EXPECT_EQ(dumpedShown(d["snapshots"]["after"], "Canvas/PauseUI"), pauses);
+    }
+}
+
 // A corrupt settings file: the game starts on the defaults with one line naming the file, and
 // the file is kept aside.
 TEST_F(UiWindowSettings, ACorruptSettingsFileStartsOnTheDefaults) {
