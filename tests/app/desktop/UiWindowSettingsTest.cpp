@@ -57,7 +57,7 @@ double counterShare(const ImageRgba& img) {
 TEST_F(UiWindowSettings, ASettingChangedOnTheScreenHoldsAfterARestart) {
     script(R"([{"at": 0.5, "screenshot": "before.png"},
                {"at": 0.6, "call": "DesktopScreens.OpenSettings"},
-               {"at": 7, "dump": "end"}])");
+               {"at": 10, "dump": "end"}])");
     WindowRun r = run("--script script.json --dump dump.json", "click showFps\nclick Close\n");
     ASSERT_EQ(r.code, 0) << r.err;
     ImageRgba before = shot("before.png");
@@ -84,8 +84,15 @@ bool jumping(const nlohmann::json& snap) {
 // in the same run and after a restart: "Jump" moved from Space to J makes the kit playground's
 // character jump on J, and Space no longer does.
 TEST_F(UiWindowSettings, ARebindingIsUsedAtOnceAndAfterARestart) {
-    script(R"([{"at": 0.5, "call": "DesktopScreens.OpenControls"},
-               {"at": 8.5, "dump": "before"}, {"at": 8.6, "key": "J"}, {"at": 8.9, "dump": "afterJ"}])");
+    // Taps of J until well after the driver is done, however slow the machine: J drives
+    // nothing until it is bound, so any jump on J is the rebinding at work.
+    std::string actions = R"([{"at": 0.5, "call": "DesktopScreens.OpenControls"},
+                              {"at": 4.9, "dump": "before"})";
+    for (int t = 5; t <= 11; t += 2)
+        actions += ", {\"at\": " + std::to_string(t) +
+                   ", \"key\": \"J\"}, {\"at\": " + std::to_string(t) + ".3, \"dump\": \"afterJ" +
+                   std::to_string(t) + "\"}";
+    script(actions + "]");
     WindowRun r = run("--scene Kit_Playground --script script.json --dump dump.json",
                       "click Jump/Space\npress j\nshown Jump/J\nclick Close\n");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -94,7 +101,10 @@ TEST_F(UiWindowSettings, ARebindingIsUsedAtOnceAndAfterARestart) {
     EXPECT_EQ(saved["Jump"]["positive"], (nlohmann::json{"J", "pad:a"})) << saved.dump();
     nlohmann::json d = dump();
     EXPECT_FALSE(jumping(d["snapshots"]["before"]));
-    EXPECT_TRUE(jumping(d["snapshots"]["afterJ"])) << "J jumps in the same run";
+    bool jumped = false;
+    for (int t = 5; t <= 11; t += 2)
+        jumped |= jumping(d["snapshots"]["afterJ" + std::to_string(t)]);
+    EXPECT_TRUE(jumped) << "J jumps in the same run";
 
     script(R"([{"at": 2, "key": "Space"}, {"at": 2.3, "dump": "afterSpace"},
                {"at": 3.5, "key": "J"}, {"at": 3.8, "dump": "afterJ"}])");
@@ -110,13 +120,16 @@ TEST_F(UiWindowSettings, ARebindingIsUsedAtOnceAndAfterARestart) {
 TEST_F(UiWindowSettings, LosingTheFocusPausesALevelUnlessSetOff) {
     for (bool pauses : {true, false}) {
         SCOPED_TRACE(pauses ? "default" : "set off");
+        fs::remove(dir / "ready.png");
         fs::create_directories(dir / "config/longhaul");
         std::ofstream(config("settings.json"))
             << "{\"format\": 1, \"pauseOnFocusLoss\": " << (pauses ? "true" : "false") << "}";
-        script(R"([{"at": 1.5, "dump": "before"}, {"at": 5, "dump": "after"}])");
+        script(R"([{"at": 1.5, "dump": "before"}, {"at": 1.6, "screenshot": "ready.png"},
+                   {"at": 6, "dump": "after"}])");
         WindowRun r = run("--scene 3rd_Scene --level 1 --mode 1 --script script.json --dump "
                           "dump.json",
-                          "sleep 2.5\nxdotool windowfocus $win; sleep 0.3\n"
+                          "until [ -s ready.png ]; do sleep 0.1; done; sleep 0.3\n"
+                          "xdotool windowfocus $win; sleep 0.3\n"
                           "xdotool windowunmap $win; sleep 0.5; xdotool windowmap $win\n");
         ASSERT_EQ(r.code, 0) << r.err;
         nlohmann::json d = dump();
