@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "app/AtomicFile.h"
 #include "app/Autopilot.h"
 #include "app/GameTypes.h"
 #include "app/Recorder.h"
 #include "app/RecordingFile.h"
+#include "app/RunStatus.h"
 #include "app/Script.h"
 #include "app/ScriptGestures.h"
 #include "game_flow/MenuUI__Managar.h"
@@ -158,6 +160,9 @@ int runGame(const Options& o, FrontEnd* front) {
         return fail(e.what());
     }
     if (front && front->started) front->started(engine);
+    std::optional<RunStatus> status;
+    if (!o.status.empty() && !status.emplace(o.status).step(engine))
+        return fail("--status: cannot write " + inQuotes(o.status));
 
     Autopilot autopilot(o.level.value_or(kFirstLevel));
     Autopilot::Result outcome = Autopilot::Result::Playing;
@@ -194,6 +199,7 @@ int runGame(const Options& o, FrontEnd* front) {
             if (recorder) recorder->frame(t);
             engine.tick(frame);
             if (front) front->endFrame();
+            if (status) status->step(engine);
             for (const Action* a : taps) {
                 if (a->kind == Action::Kind::Press)
                     input.setValue(a->target, 0);

@@ -46,6 +46,7 @@ const char* usage() {
            "                [--script FILE] [--seconds S] [--dump FILE] [--assets DIR] "
            "[--autoplay]\n"
            "                [--record FILE]\n"
+           "                [--status FILE]\n"
            "                [--bench-frames N] [--no-vsync]   (window only)\n";
 }
 
@@ -81,6 +82,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.dump = value();
         else if (a == "--record")
             o.record = value();
+        else if (a == "--status")
+            o.status = value();
         else if (a == "--assets")
             o.assets = value();
         else if (a == "--bench-frames")

@@ -30,6 +30,7 @@ struct Options {
     std::string assets;    // empty: the default assets folder
     bool autoplay = false; // play the level run by the autopilot
     std::string record;    // file for what the player did, as a script; empty: none
+    std::string status;    // file rewritten a few times a second with where the run stands
     // Window only: time this many frames once a driving camera is the one drawn, then stop.
     std::optional<int> benchFrames;
     bool vsync = true; // window only; a benchmark runs without it

@@ -1,5 +1,6 @@
 #include "input_hud/InputHudTypes.h"
 
+#include "input_hud/ButtonShortcuts.h"
 #include "input_hud/ButtonVirtual.h"
 #include "input_hud/GameManagerAndUI.h"
 #include "input_hud/JoystickVirtual.h"
@@ -14,6 +15,7 @@ void registerInputHudTypes() {
     TypeRegistry::get().add<JoystickVirtual>("JoystickVirtual");
     TypeRegistry::get().add<GameManagerAndUI>("GameManagerAndUI");
     TypeRegistry::get().add<TovInputSystem>("TovInputSystem");
+    TypeRegistry::get().add<ButtonShortcuts>("ButtonShortcuts");
 }
 
 } // namespace lh

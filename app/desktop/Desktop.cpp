@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include <string>
+#include <string_view>
 
 #include "app/HeadlessRunner.h"
 #include "app/desktop/DesktopUi.h"
@@ -14,9 +17,11 @@
 #include "platform/audio/desktop/SdlAudio.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Printable.h"
 #include "platform/render/RenderError.h"
 #include "platform/render/gl/GlRender.h"
 #include "platform/scene/SceneLibrary.h"
+#include "platform/services/Url.h"
 
 namespace lh {
 
@@ -33,8 +38,26 @@ struct Window {
     SDL_GLContext gl = nullptr;
     bool imgui = false;
 
-    bool open(bool vsync) {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_GAMECONTROLLER) != 0) return false;
+    // Empty when the window is open; otherwise the one line saying why not.
+    std::string open(bool vsync) {
+        const char* noDisplay = "no display to open the window on (DISPLAY and WAYLAND_DISPLAY "
+                                "are unset); --headless plays without one";
+        bool chosen = std::getenv("SDL_VIDEODRIVER");
+        if (!chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return noDisplay;
+        // Only X: probing for Wayland without one prints the Wayland library's own complaint.
+        if (!chosen && !std::getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_GAMECONTROLLER) != 0)
+            return !chosen && !std::getenv("WAYLAND_DISPLAY")
+                       ? "no display to open the window on: DISPLAY=" +
+                             printable(std::getenv("DISPLAY")) + " does not answer"
+                       : std::string("cannot open the window: ") + SDL_GetError();
+        // Without a display SDL falls back to drawing nowhere, and the game would run unseen.
+        std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if ((driver == "offscreen" || driver == "dummy") && !chosen)
+            return std::string("no display to open the window on: ") +
+                   (std::getenv("DISPLAY") ? "DISPLAY=" + printable(std::getenv("DISPLAY"))
+                                           : std::string("the Wayland display")) +
+                   " does not answer";
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -43,9 +66,9 @@ struct Window {
         window = SDL_CreateWindow(
             "Long Haul", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window) return false;
+        if (!window) return std::string("cannot open the window: ") + SDL_GetError();
         gl = SDL_GL_CreateContext(window);
-        if (!gl) return false;
+        if (!gl) return std::string("cannot make an OpenGL 3.3 context: ") + SDL_GetError();
         SDL_GL_MakeCurrent(window, gl);
         SDL_GL_SetSwapInterval(vsync ? 1 : 0);
         IMGUI_CHECKVERSION();
@@ -54,7 +77,7 @@ struct Window {
         ImGui_ImplSDL2_InitForOpenGL(window, gl);
         ImGui_ImplOpenGL3_Init("#version 330 core");
         imgui = true;
-        return true;
+        return {};
     }
     ~Window() {
         if (imgui) {
@@ -73,12 +96,14 @@ struct Window {
 int runDesktop(const Options& o) {
     FrameBench bench(o.benchFrames.value_or(0));
     Window win;
-    if (!win.open(o.vsync && !o.benchFrames)) {
-        std::fprintf(stderr, "longhaul: cannot open the window: %s\n", SDL_GetError());
+    if (std::string why = win.open(o.vsync && !o.benchFrames); !why.empty()) {
+        std::fprintf(stderr, "longhaul: %s\n", why.c_str());
         return 2;
     }
     bench.mark("window");
     Log::setEcho(true);
+    // The browser is started by SDL itself, never through a shell.
+    Url::setOpener([](const char* address) { SDL_OpenURL(address); });
     auto owned = std::make_unique<GlRender>();
     GlRender* gl = owned.get();
     try {
@@ -146,6 +171,7 @@ int runDesktop(const Options& o) {
     };
     int code = runGame(o, &front);
     ui.stop();
+    Url::setOpener(nullptr);
     if (bench.active()) {
         int w = kWidth, h = kHeight;
         SDL_GL_GetDrawableSize(win.window, &w, &h);

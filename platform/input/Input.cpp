@@ -149,6 +149,10 @@ std::string Input::bind(InputBinding b) {
         if (std::string e = resolve(a.source, a.scale, true, s); !e.empty()) return e;
         r.axes.push_back(s);
     }
+    auto rate = [](float v) { return std::isfinite(v) && v >= 0; };
+    if (!rate(b.sensitivity)) return "sensitivity: expected a number of at least 0";
+    if (!rate(b.gravity)) return "gravity: expected a number of at least 0";
+    if (!rate(b.dead) || b.dead >= 1) return "dead: expected a number from 0 to below 1";
     for (size_t i = 0; i < bindings_.size(); ++i)
         if (bindings_[i].name == b.name) {
             bindings_[i] = std::move(b);
@@ -175,13 +179,28 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kShape = "expected {\"positive\": [sources], \"negative\": [sources], "
-                               "\"buttons\": [sources], \"axes\": [sources]}";
+                               "\"buttons\": [sources], \"axes\": [sources]} and optionally "
+                               "\"sensitivity\", \"gravity\", \"dead\" and \"snap\"";
 
 // One entry of the file, or what is wrong with it.
 std::string readEntry(const std::string& name, const json& j, InputBinding& out) {
     if (!j.is_object()) return std::string(kShape) + ", got " + jsonKindName(j);
     out.name = name;
     for (auto& [key, v] : j.items()) {
+        float* rate = key == "sensitivity" ? &out.sensitivity
+                      : key == "gravity"   ? &out.gravity
+                      : key == "dead"      ? &out.dead
+                                           : nullptr;
+        if (rate) {
+            if (!v.is_number()) return key + ": expected a number, got " + jsonKindName(v);
+            *rate = v.get<float>();
+            continue;
+        }
+        if (key == "snap") {
+            if (!v.is_boolean()) return key + ": expected true or false, got " + jsonKindName(v);
+            out.snap = v.get<bool>();
+            continue;
+        }
         std::vector<std::string>* names = key == "positive"   ? &out.positive
                                           : key == "negative" ? &out.negative
                                           : key == "buttons"  ? &out.buttons
@@ -267,6 +286,10 @@ std::string Input::bindingsText() const {
                                             : json{{"source", a.source}, {"scale", a.scale}});
             e["axes"] = axes;
         }
+        if (b.sensitivity != 0) e["sensitivity"] = b.sensitivity;
+        if (b.gravity != 0) e["gravity"] = b.gravity;
+        if (b.dead != 0) e["dead"] = b.dead;
+        if (b.snap) e["snap"] = true;
         out += (i ? ",\n  " : "\n  ") + json(b.name).dump() + ": " + e.dump();
     }
     return out + "\n}\n";
@@ -378,6 +401,37 @@ void Input::declare(std::string_view name) {
     if (!isKnown(name)) declared_.emplace_back(name);
 }
 
+float Input::keysTarget(const Resolved& r) const {
+    return (anyHeld(r.positive) ? 1.0f : 0.0f) - (anyHeld(r.negative) ? 1.0f : 0.0f);
+}
+
+void Input::beforeUpdate() {
+    rampKeys(Engine::exists() ? Engine::current().time.unscaledDeltaTime : 0.0f);
+}
+
+void Input::rampKeys(float dt) {
+    for (size_t i = 0; i < bindings_.size(); ++i) {
+        const InputBinding& b = bindings_[i];
+        Resolved& r = resolved_[i];
+        float target = keysTarget(r);
+        if (b.sensitivity <= 0) {
+            r.keys = target;
+            continue;
+        }
+        if (b.snap && target * r.keys < 0) r.keys = 0;
+        if (target != 0) {
+            float step = b.sensitivity * dt;
+            r.keys =
+                target > r.keys ? std::min(target, r.keys + step) : std::max(target, r.keys - step);
+        } else if (b.gravity <= 0) {
+            r.keys = 0;
+        } else {
+            float step = b.gravity * dt;
+            r.keys = r.keys > 0 ? std::max(0.0f, r.keys - step) : std::min(0.0f, r.keys + step);
+        }
+    }
+}
+
 void Input::endOfFrame() {
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
     for (Touch& t : touches_)
@@ -456,15 +510,21 @@ bool Input::sourcesHeld(const Resolved& r) const {
 
 float Input::value(std::string_view name) const {
     if (const State* s = find(inputs_, name); s && s->value != 0) return s->value;
-    const Resolved* r = resolved(name);
-    if (!r) return 0;
-    float bounded = (anyHeld(r->positive) ? 1.0f : 0.0f) - (anyHeld(r->negative) ? 1.0f : 0.0f);
+    size_t i = 0;
+    while (i < bindings_.size() && bindings_[i].name != name)
+        ++i;
+    if (i == bindings_.size()) return 0;
+    const Resolved& r = resolved_[i];
+    // Without a ramp the keys count as they are now, not as the last frame's step saw them.
+    float bounded = bindings_[i].sensitivity > 0 ? r.keys : keysTarget(r);
     float mouse = 0;
-    for (const Source& s : r->axes) {
+    for (const Source& s : r.axes) {
         bool isMouse = s.device != Device::Key && s.device != Device::Pad;
         (isMouse ? mouse : bounded) += analog(s);
     }
-    return std::clamp(bounded, -1.0f, 1.0f) + mouse;
+    bounded = std::clamp(bounded, -1.0f, 1.0f);
+    if (std::abs(bounded) < bindings_[i].dead) bounded = 0;
+    return bounded + mouse;
 }
 
 float Input::getAxis(std::string_view n) {

@@ -43,6 +43,11 @@ struct InputBinding {
     std::vector<std::string> negative; ///< value -1 while one is held; holds the button
     std::vector<std::string> buttons;  ///< hold the button only, the value stays
     std::vector<AxisSource> axes;      ///< added to the value, times their scale
+    // How the keys' value (positive minus negative) follows them, as a stick would; 0 for at once.
+    float sensitivity = 0; ///< units/s towards the direction held
+    float gravity = 0;     ///< units/s back to 0 once no direction is held
+    float dead = 0;        ///< keys' and pad's value below this reads 0
+    bool snap = false;     ///< the other direction pressed starts from 0, not from the value
 };
 
 // The engine's input devices as the game sees them: named virtual buttons and axes (from the
@@ -57,9 +62,16 @@ struct InputBinding {
 //    "Mouse X": {"axes": [{"source": "mouse:x", "scale": 0.1}, "pad:rightx"]},
 //    "Fire1": {"positive": ["Mouse0", "pad:righttrigger"]},
 //    "Crouch": {"buttons": ["C", "pad:b"], "axes": ["-pad:dpdown", "pad:dpup"]}}
-// An axis source is a name or {"source": name, "scale": number}. A named input's value is the
-// value set by name when that is not 0; otherwise positive minus negative plus the keys' and
-// pad's axes, within -1..1, plus the mouse's axes. Its button is held while the value set by
+// An axis source is a name or {"source": name, "scale": number}. An entry may add "sensitivity"
+// and "gravity" (units per second, at least 0), "dead" (0..1) and "snap" (true or false):
+//   {"Horizontal": {"positive": ["D"], "negative": ["A"], "sensitivity": 3, "gravity": 3,
+//                   "snap": true}}
+// With a sensitivity the keys' part moves towards +1 or -1 at that rate while a direction is
+// held and back to 0 at the gravity's rate (at once without one) when none is; with snap,
+// pressing the other direction first drops it to 0. A named input's value is the value set by
+// name when that is not 0 (exact and at once: scripts and the autopilot set these); otherwise
+// the keys' part plus the keys' and pad's axes, within -1..1 and 0 inside "dead", plus the
+// mouse's axes. Its button is held while the value set by
 // name is not 0, a positive or a negative source is held (not both directions at once) or a
 // buttons source is held; the axes never hold it, so one name can be a button and an axis.
 class Input : public Module {
@@ -124,7 +136,10 @@ class Input : public Module {
     // The current bindings in the file's format.
     std::string bindingsText() const;
 
+    void beforeUpdate() override; // the keys' parts move on by the frame's unscaled length
     void endOfFrame() override;
+    // The same step of `dt` seconds, for tests.
+    void rampKeys(float dt);
 
   private:
     struct State {
@@ -140,6 +155,7 @@ class Input : public Module {
     };
     struct Resolved {
         std::vector<Source> positive, negative, buttons, axes;
+        float keys = 0; // the keys' part as it follows them
     };
 
     static State* find(std::vector<State>& v, std::string_view n);
@@ -155,6 +171,7 @@ class Input : public Module {
     float value(std::string_view name) const;
     bool anyHeld(const std::vector<Source>& list) const;
     bool sourcesHeld(const Resolved& r) const;
+    float keysTarget(const Resolved& r) const;
 
     std::vector<InputBinding> bindings_;
     std::vector<Resolved> resolved_; // same order as bindings_
