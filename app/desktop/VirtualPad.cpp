@@ -6,9 +6,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-
 namespace lh {
 
 namespace {
@@ -25,41 +22,33 @@ constexpr const char* kVariable = "LONGHAUL_TEST_PAD";
 std::unique_ptr<VirtualPad> VirtualPad::fromEnvironment() {
     const char* env = std::getenv(kVariable);
     if (!env || !*env) return nullptr;
-    const std::string path = env;
-    nlohmann::json list = nlohmann::json::parse(std::ifstream(path), nullptr, false);
-    if (!list.is_array()) refuse(path + ": expected a JSON array of actions");
     auto pad = std::make_unique<VirtualPad>();
-    try {
-        pad->read(list, path);
-    } catch (const nlohmann::json::exception& e) {
-        refuse(path + ": " + e.what());
-    }
+    pad->path_ = env;
     return pad;
 }
 
-void VirtualPad::read(const nlohmann::json& list, const std::string& path) {
-    for (const auto& j : list) {
-        if (!j.is_object() || !j.contains("at") || !j["at"].is_number())
-            refuse(path + ": every action needs a number \"at\"");
-        Action a;
-        a.at = j["at"].get<double>();
-        if (j.contains("plug")) {
-            a.kind = j["plug"].get<bool>() ? Action::Kind::Plug : Action::Kind::Unplug;
-        } else if (j.contains("button")) {
-            a.kind = Action::Kind::Button;
-            a.index = SDL_GameControllerGetButtonFromString(j["button"].get<std::string>().c_str());
-            a.value = j.value("down", true) ? 1.0f : 0.0f;
-            if (a.index < 0) refuse(path + ": no such button " + j["button"].dump());
-        } else if (j.contains("axis")) {
-            a.kind = Action::Kind::Axis;
-            a.index = SDL_GameControllerGetAxisFromString(j["axis"].get<std::string>().c_str());
-            a.value = j.value("value", 0.0f);
-            if (a.index < 0) refuse(path + ": no such axis " + j["axis"].dump());
-        } else {
-            refuse(path + ": an action plugs, presses a button or moves an axis");
-        }
-        actions_.push_back(a);
+void VirtualPad::apply(const nlohmann::json& j) {
+    if (!j.is_object()) refuse(path_ + ": each line is one JSON object");
+    if (j.contains("plug") && j["plug"].is_boolean()) {
+        j["plug"].get<bool>() ? plug() : unplug();
+        return;
     }
+    if (j.contains("button") && j["button"].is_string()) {
+        int b = SDL_GameControllerGetButtonFromString(j["button"].get<std::string>().c_str());
+        if (b < 0) refuse(path_ + ": no such button " + j["button"].dump());
+        bool down = !j.contains("down") || j["down"] == true;
+        if (joystick_) SDL_JoystickSetVirtualButton(joystick_, b, Uint8(down));
+        return;
+    }
+    if (j.contains("axis") && j["axis"].is_string() && j.contains("value") &&
+        j["value"].is_number()) {
+        int a = SDL_GameControllerGetAxisFromString(j["axis"].get<std::string>().c_str());
+        if (a < 0) refuse(path_ + ": no such axis " + j["axis"].dump());
+        float v = std::clamp(j["value"].get<float>(), -1.0f, 1.0f);
+        if (joystick_) SDL_JoystickSetVirtualAxis(joystick_, a, Sint16(v * 32767));
+        return;
+    }
+    refuse(path_ + ": an action plugs, presses a button or moves an axis: " + j.dump());
 }
 
 // Buttons and axes in SDL's game-controller order, so the mapping is the identity.
@@ -95,26 +84,18 @@ void VirtualPad::unplug() {
     id_ = -1;
 }
 
-void VirtualPad::beginFrame(Engine& e) {
-    double t = e.time.unscaledTime;
-    while (next_ < actions_.size() && actions_[next_].at <= t + 1e-9) {
-        const Action& a = actions_[next_++];
-        switch (a.kind) {
-        case Action::Kind::Plug:
-            plug();
-            break;
-        case Action::Kind::Unplug:
-            unplug();
-            break;
-        case Action::Kind::Button:
-            if (joystick_) SDL_JoystickSetVirtualButton(joystick_, a.index, Uint8(a.value != 0));
-            break;
-        case Action::Kind::Axis:
-            if (joystick_)
-                SDL_JoystickSetVirtualAxis(joystick_, a.index,
-                                           Sint16(std::clamp(a.value, -1.0f, 1.0f) * 32767));
-            break;
-        }
+void VirtualPad::beginFrame(Engine&) {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return;
+    in.seekg(std::streamoff(read_));
+    std::string line;
+    // Only whole lines: the writer may be half way through the next one.
+    while (std::getline(in, line) && !in.eof()) {
+        read_ += line.size() + 1;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_discarded()) refuse(path_ + ": not JSON: " + line);
+        apply(j);
     }
 }
 

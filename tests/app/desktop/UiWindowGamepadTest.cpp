@@ -15,54 +15,67 @@ double distance(const nlohmann::json& a, const nlohmann::json& b) {
     return std::sqrt(d);
 }
 
-// A game controller made inside SDL plays level 1 from the walk to the drive: its stick walks
-// the driver, it is pulled out and plugged in again, then its stick walks on, its Y button
-// boards the truck, X starts the engine and the stick drives off.
-TEST(UiWindowGamepad, APadPlaysOnAfterItIsPluggedInAgain) {
+class UiWindowGamepad : public ::testing::Test {
+  protected:
+    // One action for the game's test pad.
+    void pad(const std::string& action) {
+        std::ofstream(dir / "pad.json", std::ios::app) << action << "\n";
+    }
+    void press(const std::string& button) {
+        pad(R"({"button": ")" + button + R"(", "down": true})");
+        LiveWindow::sleepFor(0.2);
+        pad(R"({"button": ")" + button + R"(", "down": false})");
+    }
     TempDir dir{"lh-pad"};
-    std::ofstream(dir / "pad.json") << R"([
-      {"at": 0.2, "plug": true},
-      {"at": 16.0, "axis": "lefty", "value": -1},
-      {"at": 16.6, "plug": false},
-      {"at": 17.0, "plug": true},
-      {"at": 17.2, "axis": "lefty", "value": -1},
-      {"at": 18.5, "axis": "lefty", "value": 0},
-      {"at": 18.7, "button": "y", "down": true}, {"at": 18.9, "button": "y", "down": false},
-      {"at": 19.2, "button": "y", "down": true}, {"at": 19.4, "button": "y", "down": false},
-      {"at": 22.0, "button": "x", "down": true}, {"at": 22.2, "button": "x", "down": false},
-      {"at": 22.6, "button": "x", "down": true}, {"at": 22.8, "button": "x", "down": false},
-      {"at": 23.0, "axis": "lefty", "value": -1}
-    ])";
-    LiveWindow w(dir, "--scene 3rd_Scene --level 1 --mode 1 --seconds 27",
+};
+
+// A game controller made inside SDL plays level 1 from the walk to the drive: its stick walks
+// the driver, it is pulled out and plugged in again, then its stick walks on to the truck, its Y
+// button boards, X starts the engine and the stick drives off.
+TEST_F(UiWindowGamepad, APadPlaysOnAfterItIsPluggedInAgain) {
+    pad(R"({"plug": true})");
+    LiveWindow w(dir, "--scene 3rd_Scene --level 1 --mode 1",
                  "LONGHAUL_TEST_PAD=" + (dir / "pad.json"));
     ASSERT_TRUE(w.waitForWindow()) << w.err();
+    // The intro ends at 15 s; then the driver walks.
+    ASSERT_TRUE(w.waitFor([](auto& s) { return s["time"] > 16; }, 60)) << w.err();
+    nlohmann::json start = w.status()["driver"]["position"];
+    pad(R"({"axis": "lefty", "value": -1})");
+    EXPECT_TRUE(
+        w.waitFor([&](auto& s) { return distance(s["driver"]["position"], start) > 0.3; }, 10))
+        << "the stick walks the driver: " << w.err();
 
-    nlohmann::json start, beforeUnplug, unplugged, end;
-    while (w.running()) {
-        nlohmann::json s = w.status();
-        if (!s.is_null() && s.contains("driver")) {
-            double t = s["time"];
-            if (t < 15.9) start = s;
-            if (t < 16.6) beforeUnplug = s;
-            if (t > 16.8 && t < 17.0) unplugged = s;
-            end = s;
-        }
-        LiveWindow::sleepFor(0.05);
-    }
+    pad(R"({"plug": false})");
+    LiveWindow::sleepFor(0.8);
+    nlohmann::json out = w.status()["driver"]["position"];
+    LiveWindow::sleepFor(0.5);
+    EXPECT_LT(distance(w.status()["driver"]["position"], out), 0.05)
+        << "a pad pulled out leaves no stick pushed";
+
+    pad(R"({"plug": true})");
+    LiveWindow::sleepFor(0.3);
+    pad(R"({"axis": "lefty", "value": -1})");
+    ASSERT_TRUE(w.waitFor([&](auto&) { return w.buttonShown("Canvas/EnterButton"); }, 20))
+        << "the stick walks the driver to the truck again: " << w.err();
+    pad(R"({"axis": "lefty", "value": 0})");
+    press("y");
+    ASSERT_TRUE(w.waitFor([&](auto&) { return w.buttonShown("Canvas/StartButton"); }, 20))
+        << "Y boards the truck: " << w.err();
+    press("x");
+    ASSERT_TRUE(w.waitFor([](auto& s) { return s["truck"]["engineRunning"] == true; }, 10))
+        << "X starts the engine: " << w.err();
+    pad(R"({"axis": "lefty", "value": -1})");
+    EXPECT_TRUE(w.waitFor([](auto& s) { return s["truck"]["speed"] > 1; }, 20))
+        << "the stick drives the truck: " << w.err();
+    w.close();
     EXPECT_EQ(w.wait(), 0) << w.err();
-    ASSERT_FALSE(start.is_null()) << w.err();
-    ASSERT_FALSE(unplugged.is_null()) << "no status while the pad was out: " << w.err();
-    double walked = distance(start["driver"]["position"], beforeUnplug["driver"]["position"]);
-    EXPECT_GT(walked, 0.25) << "the stick walked the driver";
-    EXPECT_EQ(end["onFoot"], false) << "Y boarded the truck after the pad came back: " << w.err();
-    EXPECT_EQ(end["truck"]["engineRunning"], true) << "X started the engine";
-    EXPECT_GT(end["truck"]["speed"].get<double>(), 1) << "the stick drives the truck";
+
     std::string err = w.err();
     size_t first = err.find("game controller connected");
     ASSERT_NE(first, std::string::npos) << err;
-    EXPECT_NE(err.find("game controller disconnected", first), std::string::npos) << err;
-    EXPECT_NE(err.find("game controller connected", err.find("disconnected")), std::string::npos)
-        << err;
+    size_t gone = err.find("game controller disconnected", first);
+    ASSERT_NE(gone, std::string::npos) << err;
+    EXPECT_NE(err.find("game controller connected", gone), std::string::npos) << err;
 }
 
 } // namespace
