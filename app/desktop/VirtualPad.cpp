@@ -89,13 +89,16 @@ void VirtualPad::beginFrame(Engine&) {
     if (!in) return;
     in.seekg(std::streamoff(read_));
     std::string line;
-    // Only whole lines: the writer may be half way through the next one.
+    // Only whole lines: the writer may be half way through the next one. One action a frame:
+    // SDL reports a pad's state as it is at each update, so a press and a release in one frame
+    // would never be seen.
     while (std::getline(in, line) && !in.eof()) {
         read_ += line.size() + 1;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_discarded()) refuse(path_ + ": not JSON: " + line);
         apply(j);
+        return;
     }
 }
 

@@ -11,7 +11,7 @@ namespace lh {
 // A game controller made inside SDL for tests of the window: plugged in, pulled out and worked
 // by a program beside the game, so that its events reach the game as a real pad's do. Runs when
 // the environment variable LONGHAUL_TEST_PAD names a file; each line appended to it is one
-// action, done in the frame that reads it:
+// action, one a frame, in order:
 //   {"plug": true}  {"plug": false}  {"button": "a", "down": true}  {"axis": "lefty", "value": -1}
 class VirtualPad : public DesktopPart {
   public:

@@ -86,6 +86,8 @@ bool LiveWindow::waitForWindow(double seconds) {
         std::string id = output("xdotool search --onlyvisible --name '^Long Haul$' 2>/dev/null");
         if (!id.empty()) {
             window_ = id.substr(0, id.find('\n'));
+            // Keys go to the window with the focus; no window manager gives it one.
+            xdotool("windowfocus " + window_);
             return true;
         }
         sleepFor(0.1);

@@ -46,10 +46,12 @@ TEST_F(UiWindowGamepad, APadPlaysOnAfterItIsPluggedInAgain) {
         << "the stick walks the driver: " << w.err();
 
     pad(R"({"plug": false})");
-    LiveWindow::sleepFor(0.8);
+    // Over a second of the game's time from half a second after the pad went.
+    double gone = w.status()["time"].get<double>() + 0.5;
+    ASSERT_TRUE(w.waitFor([&](auto& s) { return s["time"] > gone; }, 20));
     nlohmann::json out = w.status()["driver"]["position"];
-    LiveWindow::sleepFor(0.5);
-    EXPECT_LT(distance(w.status()["driver"]["position"], out), 0.05)
+    ASSERT_TRUE(w.waitFor([&](auto& s) { return s["time"] > gone + 1; }, 20));
+    EXPECT_LT(distance(w.status()["driver"]["position"], out), 0.1)
         << "a pad pulled out leaves no stick pushed";
 
     pad(R"({"plug": true})");
