@@ -5,6 +5,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "level_play/DrivingRoute.h"
 #include "level_play/Truck_Collision.h"
 #include "level_play/Truck_Loader.h"
 #include "platform/core/Engine.h"
@@ -54,6 +55,13 @@ std::string RunStatus::text(Engine& e) const {
                 j["truck"]["engineRunning"] = vc->engineRunning;
             }
         }
+    for (DrivingRoute* r : e.findObjectsOfType<DrivingRoute>()) {
+        json points = json::array();
+        for (Vec3 p : r->points)
+            points.push_back(vec(p));
+        j["route"] = std::move(points);
+        break;
+    }
     json buttons = json::array();
     for (Button* b : e.findObjectsOfType<Button>())
         if (b->interactable) buttons.push_back(b->object().path());

@@ -51,7 +51,8 @@ TEST_F(UiWindowGamepad, APadPlaysOnAfterItIsPluggedInAgain) {
     ASSERT_TRUE(w.waitFor([&](auto& s) { return s["time"] > gone; }, 20));
     nlohmann::json out = w.status()["driver"]["position"];
     ASSERT_TRUE(w.waitFor([&](auto& s) { return s["time"] > gone + 1; }, 20));
-    EXPECT_LT(distance(w.status()["driver"]["position"], out), 0.1)
+    // A walk covers well over a metre a second; a standing driver may still shift on a slope.
+    EXPECT_LT(distance(w.status()["driver"]["position"], out), 0.4)
         << "a pad pulled out leaves no stick pushed";
 
     pad(R"({"plug": true})");
@@ -75,9 +76,9 @@ TEST_F(UiWindowGamepad, APadPlaysOnAfterItIsPluggedInAgain) {
     std::string err = w.err();
     size_t first = err.find("game controller connected");
     ASSERT_NE(first, std::string::npos) << err;
-    size_t gone = err.find("game controller disconnected", first);
-    ASSERT_NE(gone, std::string::npos) << err;
-    EXPECT_NE(err.find("game controller connected", gone), std::string::npos) << err;
+    size_t left = err.find("game controller disconnected", first);
+    ASSERT_NE(left, std::string::npos) << err;
+    EXPECT_NE(err.find("game controller connected", left), std::string::npos) << err;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -71,23 +72,33 @@ TEST(UiWindowKeyboard, TheKeyboardPlaysLevelOneToItsEnd) {
     ASSERT_TRUE(w.waitFor([](auto& s) { return s["truck"]["engineRunning"] == true; }, 10))
         << "E starts the engine: " << w.err();
 
-    // Drive to the map marker, wherever it moves, until the complete panel shows.
+    // Along the level's road, aiming a little ahead of the nearest point, until the complete
+    // panel shows; slow by the map marker (the bay, then the delivery point).
     const std::string next = "Canvas/CompleteUI/Next";
     bool parked = false;
     {
         Keys keys(w);
+        size_t along = 0; // the road's point last passed: never back, for roads that cross
         for (double t = 0; t < 150 && w.running() && !w.buttonShown(next); t += 0.1) {
             nlohmann::json s = w.status();
             const auto& truck = s["truck"];
+            const auto& road = s["route"];
+            ASSERT_TRUE(road.is_array() && road.size() >= 2) << s.dump();
+            size_t end = std::min(road.size(), along + 8);
+            for (size_t i = along; i < end; ++i)
+                if (flat(road[i], truck["position"]) < flat(road[along], truck["position"]))
+                    along = i;
+            size_t aim = along;
+            while (aim + 1 < road.size() && flat(road[aim], truck["position"]) < 12)
+                ++aim;
             double speed = truck["speed"];
-            double gap = flat(truck["position"], s["target"]);
-            double off = offHeading(angleTo(truck["position"], s["target"]), truck["heading"]);
-            double limit = gap < 25 ? 4 : 9; // slow into the bay and the delivery point
+            double off = offHeading(angleTo(truck["position"], road[aim]), truck["heading"]);
+            double limit = flat(truck["position"], s["target"]) < 25 ? 4 : 8;
             keys.hold("w", speed < limit);
             keys.hold("space", speed > limit + 3);
-            keys.hold("d", off > 6);
-            keys.hold("a", off < -6);
-            parked = parked || (speed < 0.2 && gap < 15);
+            keys.hold("d", off > 4);
+            keys.hold("a", off < -4);
+            parked = parked || (speed < 0.2 && flat(truck["position"], s["target"]) < 15);
             LiveWindow::sleepFor(0.1);
         }
     }
