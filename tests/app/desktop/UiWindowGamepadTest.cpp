@@ -46,14 +46,15 @@ TEST_F(UiWindowGamepad, APadPlaysOnAfterItIsPluggedInAgain) {
         << "the stick walks the driver: " << w.err();
 
     pad(R"({"plug": false})");
-    // Over a second of the game's time from half a second after the pad went.
-    double gone = w.status()["time"].get<double>() + 0.5;
-    ASSERT_TRUE(w.waitFor([&](auto& s) { return s["time"] > gone; }, 20));
-    nlohmann::json out = w.status()["driver"]["position"];
-    ASSERT_TRUE(w.waitFor([&](auto& s) { return s["time"] > gone + 1; }, 20));
-    // A walk covers well over a metre a second; a standing driver may still shift on a slope.
-    EXPECT_LT(distance(w.status()["driver"]["position"], out), 0.4)
-        << "a pad pulled out leaves no stick pushed";
+    // The driver comes to a stop: half a second of the game's time apart he stands still.
+    bool stopped = false;
+    for (int i = 0; i < 20 && !stopped; ++i) {
+        nlohmann::json before = w.status();
+        double t = before["time"];
+        ASSERT_TRUE(w.waitFor([&](auto& s) { return s["time"] > t + 0.5; }, 20));
+        stopped = distance(w.status()["driver"]["position"], before["driver"]["position"]) < 0.05;
+    }
+    EXPECT_TRUE(stopped) << "a pad pulled out leaves no stick pushed";
 
     pad(R"({"plug": true})");
     LiveWindow::sleepFor(0.3);
