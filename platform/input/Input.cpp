@@ -508,7 +508,7 @@ bool Input::sourcesHeld(const Resolved& r) const {
     return anyHeld(r.positive) != anyHeld(r.negative) || anyHeld(r.buttons);
 }
 
-float Input::value(std::string_view name) const {
+float Input::value(std::string_view name, bool ramped) const {
     if (const State* s = find(inputs_, name); s && s->value != 0) return s->value;
     size_t i = 0;
     while (i < bindings_.size() && bindings_[i].name != name)
@@ -516,7 +516,7 @@ float Input::value(std::string_view name) const {
     if (i == bindings_.size()) return 0;
     const Resolved& r = resolved_[i];
     // Without a ramp the keys count as they are now, not as the last frame's step saw them.
-    float bounded = bindings_[i].sensitivity > 0 ? r.keys : keysTarget(r);
+    float bounded = ramped && bindings_[i].sensitivity > 0 ? r.keys : keysTarget(r);
     float mouse = 0;
     for (const Source& s : r.axes) {
         bool isMouse = s.device != Device::Key && s.device != Device::Pad;
@@ -529,6 +529,10 @@ float Input::value(std::string_view name) const {
 
 float Input::getAxis(std::string_view n) {
     return current().value(n);
+}
+
+float Input::getAxisRaw(std::string_view n) {
+    return current().value(n, false);
 }
 
 bool Input::getButton(std::string_view n) {

@@ -83,6 +83,8 @@ class Input : public Module {
 
     // Readers.
     static float getAxis(std::string_view name);
+    // The same with the keys as they are, not as their ramp has them (for menus: a tap moves).
+    static float getAxisRaw(std::string_view name);
     static bool getButton(std::string_view name);
     static bool getButtonDown(std::string_view name);
     static bool getButtonUp(std::string_view name);
@@ -168,7 +170,7 @@ class Input : public Module {
     bool wentDown(const Source& s) const;
     bool wentUp(const Source& s) const;
     float analog(const Source& s) const;
-    float value(std::string_view name) const;
+    float value(std::string_view name, bool ramped = true) const;
     bool anyHeld(const std::vector<Source>& list) const;
     bool sourcesHeld(const Resolved& r) const;
     float keysTarget(const Resolved& r) const;

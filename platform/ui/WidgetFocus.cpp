@@ -100,9 +100,9 @@ void WidgetFocus::update(Engine& engine, Vec3 screen) {
     }
 
     if (!engine.servers().input) return;
-    int up = edge(Input::getAxis("Vertical") + Input::getAxis("MenuVertical"), lastVertical_);
-    int right =
-        edge(Input::getAxis("Horizontal") + Input::getAxis("MenuHorizontal"), lastHorizontal_);
+    int up = edge(Input::getAxisRaw("Vertical") + Input::getAxisRaw("MenuVertical"), lastVertical_);
+    int right = edge(Input::getAxisRaw("Horizontal") + Input::getAxisRaw("MenuHorizontal"),
+                     lastHorizontal_);
     if (!focused_) return;
     // Screen y grows downwards: up on the stick is towards smaller y.
     if (up)

@@ -80,14 +80,19 @@ TEST_F(HudLayout, TheFocusStaysOutOfPlayAndServesThePausePanel) {
     EXPECT_EQ(focus.panel(), nullptr) << "walking, with the objective open";
     EXPECT_EQ(focus.focused(), nullptr);
     tap("Return");
-    EXPECT_TRUE(shown("Canvas/InstructionPanel/ObjectivePanel")) << "Submit left alone";
+    frame(); // the scene's own shortcut for the OK clicks in the next frame
+    EXPECT_FALSE(shown("Canvas/InstructionPanel/ObjectivePanel")) << "Submit is the OK's key";
+    EXPECT_EQ(focus.focused(), nullptr) << "not the focus's";
     manager().Pause_Button();
     frame();
     ASSERT_NE(focus.panel(), nullptr);
     EXPECT_EQ(focus.panel()->name, "PauseUI");
     EXPECT_EQ(focus.focused()->name, "Resume");
     tap("Escape");
-    EXPECT_TRUE(shown("Canvas/PauseUI")) << "the pause panel has no back button";
+    frame();
+    EXPECT_FALSE(shown("Canvas/PauseUI")) << "no back button: Escape is the game's resume key";
+    manager().Pause_Button();
+    frame();
     tap("Return");
     EXPECT_FALSE(shown("Canvas/PauseUI")) << "Submit on Resume";
     EXPECT_EQ(focus.panel(), nullptr);

@@ -75,6 +75,19 @@ TEST_F(UiWindowMenu, EscapePausesAndResumesAndClosingEndsCleanly) {
         0);
 }
 
+// The menu's exit, answered yes, ends the program at once with the store free.
+TEST_F(UiWindowMenu, TheMenusExitEndsTheProgram) {
+    LiveWindow w(dir, "");
+    ASSERT_TRUE(w.waitForWindow()) << w.err();
+    for (std::string path : {"Canvas/Main_Panel/Exit", "Canvas/Quit_Panel/Yes"}) {
+        ASSERT_TRUE(w.waitFor([&](auto&) { return w.buttonShown(path); }, 30))
+            << path << " never shown: " << w.err();
+        w.click(widgetCentre("2nd_Scene", path));
+    }
+    EXPECT_EQ(w.wait(10), 0) << w.err();
+    EXPECT_TRUE(lockIsFree(dir / "store.db"));
+}
+
 // Without a display the program says so at once and ends.
 TEST(DesktopWithoutDisplay, ExitsAtOnceWithOneLine) {
     TempDir dir{"lh-nodisplay"};

@@ -79,6 +79,7 @@ TEST_F(KeyRamp, ValuesSetByNameAndButtonsDoNotRamp) {
     in->setKey("D", true);
     EXPECT_TRUE(Input::getButton("Ramp")) << "held the frame the key goes down";
     EXPECT_TRUE(Input::getButtonDown("Ramp"));
+    EXPECT_EQ(Input::getAxisRaw("Ramp"), 1) << "the raw value is the keys' at once";
     run(1);
     EXPECT_NEAR(Input::getAxis("Ramp"), 0.2f, 1e-5);
 }
