@@ -46,11 +46,16 @@ struct Window {
         if (!chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return noDisplay;
         // Only X: probing for Wayland without one prints the Wayland library's own complaint.
         if (!chosen && !std::getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_GAMECONTROLLER) != 0)
-            return !chosen && !std::getenv("WAYLAND_DISPLAY")
-                       ? "no display to open the window on: DISPLAY=" +
-                             printable(std::getenv("DISPLAY")) + " does not answer"
-                       : std::string("cannot open the window: ") + SDL_GetError();
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
+            return (!chosen && !std::getenv("WAYLAND_DISPLAY")
+                        ? "no display to open the window on: DISPLAY=" +
+                              printable(std::getenv("DISPLAY")) + " does not answer: "
+                        : std::string("cannot open the window: ")) +
+                   printable(SDL_GetError());
+        // The game plays without pads when the system has none to give (no device watch left).
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            std::fprintf(stderr, "longhaul: no game controllers: %s\n",
+                         printable(SDL_GetError()).c_str());
         // Without a display SDL falls back to drawing nowhere, and the game would run unseen.
         std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
         if ((driver == "offscreen" || driver == "dummy") && !chosen)
