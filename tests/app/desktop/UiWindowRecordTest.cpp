@@ -3,7 +3,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "tests/app/desktop/WindowRun.h"
+#include "tests/app/desktop/LiveWindow.h"
 
 namespace lh::test {
 namespace {
@@ -25,25 +25,43 @@ double gap(const json& a, const json& b) {
     return std::sqrt(d);
 }
 
-// A window run in which the player walks to the truck, boards it, starts the engine and drives
-// off is recorded; the recording, replayed headless from a fresh store as the window's was,
-// reaches the same scene, store and frame, with the truck where it was.
-TEST(UiWindowRecord, AWindowRunRecordedReplaysHeadlessToTheSameState) {
+// The player, by real keys, takes the objective, walks the driver to the truck, boards it,
+// starts the engine and drives off, and closes the window; the recording, replayed headless
+// from a fresh store as the window's was, reaches the same scene, store and frame, with the
+// truck where it was.
+TEST(UiWindowRecord, APlayersWindowRunRecordedReplaysHeadlessToTheSameState) {
     TempDir dir{"lh-record-window"};
-    std::ofstream(dir / "script.json") << R"([
-      {"at": 16, "hold": "Vertical", "value": 1},
-      {"at": 17.7, "release": "Vertical"},
-      {"at": 17.7, "click": "Canvas/EnterButton"},
-      {"at": 20.2, "click": "Canvas/StartButton"},
-      {"at": 20.5, "key": "W"},
-      {"at": 20.6, "hold": "Vertical", "value": 1},
-      {"at": 21, "mouse": [30, 0], "seconds": 0.25},
-      {"at": 23, "release": "Vertical"}
-    ])";
-    WindowRun w = runWindow(dir, std::string(kLevel1) +
-                                     " --script script.json --record rec.json --dump window.json");
-    ASSERT_EQ(w.code, 0) << w.err;
+    json start;
+    {
+        LiveWindow w(dir, std::string(kLevel1) + " --record rec.json --dump window.json");
+        ASSERT_TRUE(w.waitForWindow()) << w.err();
+        const std::string ok = "Canvas/InstructionPanel/ObjectivePanel/OK";
+        ASSERT_TRUE(w.waitFor([&](auto&) { return w.buttonShown(ok); }, 60)) << w.err();
+        w.tap("Return");
+        ASSERT_TRUE(w.waitFor([&](auto&) { return !w.buttonShown(ok); }, 10)) << w.err();
+        w.keyDown("w");
+        bool atTruck = w.waitFor([&](auto&) { return w.buttonShown("Canvas/EnterButton"); }, 20);
+        w.keyUp("w");
+        ASSERT_TRUE(atTruck) << w.err();
+        w.tap("f");
+        ASSERT_TRUE(w.waitFor([&](auto&) { return w.buttonShown("Canvas/StartButton"); }, 20))
+            << w.err();
+        w.tap("e");
+        ASSERT_TRUE(w.waitFor([](auto& s) { return s["truck"]["engineRunning"] == true; }, 10))
+            << w.err();
+        start = w.status()["truck"]["position"];
+        w.keyDown("w");
+        bool moved = w.waitFor([&](auto& s) { return gap(s["truck"]["position"], start) > 4; }, 20);
+        w.keyUp("w");
+        ASSERT_TRUE(moved) << w.err();
+        LiveWindow::sleepFor(0.5);
+        w.close();
+        ASSERT_EQ(w.wait(), 0) << w.err();
+    }
     auto window = json::parse(std::ifstream(dir / "window.json"));
+    std::ifstream rec(dir / "rec.json");
+    std::string text((std::istreambuf_iterator<char>(rec)), {});
+    EXPECT_NE(text.find(R"("keyDown":"F")"), std::string::npos) << "real keys, recorded";
 
     GameRun replay = runGame(dir, std::string(kLevel1) + " --store " + (dir / "replay.db") +
                                       " --script " + (dir / "rec.json"));
@@ -51,7 +69,7 @@ TEST(UiWindowRecord, AWindowRunRecordedReplaysHeadlessToTheSameState) {
     EXPECT_EQ(replay.dump["scene"], window["scene"]);
     EXPECT_EQ(replay.dump["store"], window["store"]);
     EXPECT_EQ(replay.dump["time"]["frame"], window["time"]["frame"]);
-    EXPECT_GT(truckPosition(window)[2].get<double>(), 3) << "the truck was driven";
+    EXPECT_GT(gap(truckPosition(window), start), 4) << "the truck was driven";
     EXPECT_LT(gap(truckPosition(replay.dump), truckPosition(window)), 0.05)
         << truckPosition(replay.dump) << " " << truckPosition(window);
 }
