@@ -177,8 +177,9 @@ int runGame(const Options& o, FrontEnd* front) {
             if (front) {
                 frame = front->beginFrame();
                 if (frame < 0) break; // the window was closed
-                // A recording replays headless in frames of 1/60 s: the window plays them too.
-                if (recorder) frame = kFrame;
+                // A recording replays headless in frames of 1/60 s: the window plays them too,
+                // as it does a fast run.
+                if (recorder || o.fast) frame = kFrame;
             }
             double t = engine.time.unscaledTime;
             if (o.seconds && t + 1e-9 >= *o.seconds) break;

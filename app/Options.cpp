@@ -47,7 +47,7 @@ const char* usage() {
            "[--autoplay]\n"
            "                [--record FILE]\n"
            "                [--status FILE]\n"
-           "                [--bench-frames N] [--no-vsync]   (window only)\n";
+           "                [--bench-frames N] [--no-vsync] [--fast]   (window only)\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -90,6 +90,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.benchFrames = toInt(a, value(), 1, 1000000);
         else if (a == "--no-vsync")
             o.vsync = false;
+        else if (a == "--fast")
+            o.fast = true;
         else
             throw OptionError("unknown option " + inQuotes(a));
     }

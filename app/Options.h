@@ -34,6 +34,9 @@ struct Options {
     // Window only: time this many frames once a driving camera is the one drawn, then stop.
     std::optional<int> benchFrames;
     bool vsync = true; // window only; a benchmark runs without it
+    // Window only: frames of exactly 1/60 s played as fast as they go, drawn only when a
+    // script's screenshot needs one.
+    bool fast = false;
     bool help = false;
 };
 

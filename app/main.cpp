@@ -27,6 +27,13 @@ int main(int argc, char** argv) {
                              "--headless\n");
         return 2;
     }
+    if (o.fast && (o.headless || o.benchFrames)) {
+        std::fprintf(stderr,
+                     "longhaul: --fast: steps and draws the window's frames for "
+                     "screenshots; not with %s\n",
+                     o.headless ? "--headless" : "--bench-frames");
+        return 2;
+    }
     if (!o.headless) {
 #ifdef LONGHAUL_DESKTOP
         return lh::runDesktop(o);

@@ -1,14 +1,20 @@
 #include "level_play/LevelPlayTypes.h"
 #include "platform/core/Engine.h"
 
+#include "level_play/CameraCue.h"
+#include "level_play/CarTransportRamp.h"
+#include "level_play/Confetti.h"
 #include "level_play/CutScene_MovieManager.h"
 #include "level_play/Driver_Script.h"
 #include "level_play/DrivingRoute.h"
 #include "level_play/GamePlayManager.h"
 #include "level_play/LM_BranticTruck.h"
+#include "level_play/LevelPlace.h"
+#include "level_play/LevelShot.h"
 #include "level_play/Level_NO_Script.h"
 #include "level_play/Objective.h"
 #include "level_play/RouteArrows.h"
+#include "level_play/Shuttle.h"
 #include "level_play/TextTypeWritter.h"
 #include "level_play/TruckFailWatch.h"
 #include "level_play/Truck_Collision.h"
@@ -30,6 +36,12 @@ void registerLevelPlayTypes() {
     r.add<TruckFailWatch>("TruckFailWatch");
     r.add<DrivingRoute>("DrivingRoute");
     r.add<RouteArrows>("RouteArrows");
+    r.add<LevelShot>("LevelShot");
+    r.add<LevelPlace>("LevelPlace");
+    r.add<CameraCue>("CameraCue");
+    r.add<CarTransportRamp>("CarTransportRamp");
+    r.add<Shuttle>("Shuttle");
+    r.add<Confetti>("Confetti");
 }
 
 } // namespace lh

@@ -1,5 +1,7 @@
 #include "level_play/Truck_Collision.h"
+
 #include "platform/core/Engine.h"
+#include <utility>
 
 #include "game_flow/MenuUI__Managar.h"
 #include "level_play/CutScene_MovieManager.h"
@@ -160,7 +162,15 @@ Routine Truck_Collision::Attached(Ref<SceneObject> attachRef) {
             release();
             co_return;
         }
-        if (level == 1 || level == 2 || level == 4) release();
+        // Without cargo the marker moves on to the level's delivery point, so the second leg
+        // is not steered back to the bay.
+        static constexpr std::pair<int, size_t> kDelivery[] = {{1, 16}, {2, 17}, {4, 18}};
+        for (auto [l, target] : kDelivery) {
+            if (l != level) continue;
+            release();
+            reg.Map_Cube->setParent(Pick_Traielrs.at(target).get());
+            reg.Map_Cube->setLocalPosition(Vec3::zero());
+        }
         co_return;
     }
 

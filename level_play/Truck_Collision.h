@@ -16,7 +16,7 @@ class Truck_Collision : public Component {
     Ref<SceneObject> EnterTrigger; ///< boarding zone at the truck
     Ref<SceneObject> Finish_Scene;
     Ref<SceneObject> Effects_Finish;
-    std::vector<Ref<SceneObject>> Pick_Traielrs; ///< per-level targets and loaded cargo
+    std::vector<Ref<SceneObject>> Pick_Traielrs; ///< per-level targets, loaded cargo, deliveries
     std::vector<Ref<SceneObject>> All_Trailers;  ///< start trailers of levels 2 and 4, cargo group
     Ref<AudioSource> Crashedsound;
 

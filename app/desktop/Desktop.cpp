@@ -101,7 +101,7 @@ struct Window {
 int runDesktop(const Options& o) {
     FrameBench bench(o.benchFrames.value_or(0));
     Window win;
-    if (std::string why = win.open(o.vsync && !o.benchFrames); !why.empty()) {
+    if (std::string why = win.open(o.vsync && !o.benchFrames && !o.fast); !why.empty()) {
         std::fprintf(stderr, "longhaul: %s\n", why.c_str());
         return 2;
     }
@@ -118,6 +118,7 @@ int runDesktop(const Options& o) {
         return 2;
     }
     bench.mark("renderer");
+    gl->onlyScreenshots = o.fast;
     DesktopUi ui = makeDesktopUi();
     Engine* engine = nullptr;
     bool stop = false;
@@ -169,6 +170,7 @@ int runDesktop(const Options& o) {
     };
     front.endFrame = [&] {
         ImGui::Render();
+        if (!gl->drawsThisFrame()) return; // a fast run shows only its screenshots
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         gl->finishFrame();
         SDL_GL_SwapWindow(win.window);

@@ -74,11 +74,17 @@ struct ServerGround final : WheelGround {
 void stepWheels(btRigidBody& rb, const btVector3& comLocal, const std::vector<WheelRec*>& wheels,
                 WheelConstraint& con, btScalar h, WheelGround& rays) {
     con.rows.clear();
-    if (rb.isStaticOrKinematicObject() || !rb.isActive()) return;
     const btTransform& com = rb.getWorldTransform();
     const btMatrix3x3& basis = com.getBasis();
     btVector3 origin = com.getOrigin() - basis * comLocal;
     Pose bodyPose = toLh(btTransform(basis, origin));
+    if (rb.isKinematicObject()) {
+        // A held body may still be put somewhere else: its wheels go with it as they stand.
+        for (WheelRec* wh : wheels)
+            updatePose(*wh, bodyPose);
+        return;
+    }
+    if (rb.isStaticObject() || !rb.isActive()) return;
     for (WheelRec* wh : wheels) {
         const WheelDesc& d = wh->desc;
         WheelState& st = wh->state;

@@ -56,7 +56,6 @@ TEST_F(TruckTriggers, FullLevelOneRun) {
     EXPECT_FALSE(comp<DrivingCamera>("DriveCam").autoFocus);
     Vec3 pose = obj(area + "/Parking1/ParkPose").position();
     EXPECT_NEAR(obj("Truck").position().z, pose.z, 0.05f);
-    SceneObject* marker = obj("MapCube").parent();
     runFor(11.8);
     EXPECT_TRUE(body("Truck").isKinematic);
     runFor(0.3);
@@ -64,7 +63,9 @@ TEST_F(TruckTriggers, FullLevelOneRun) {
     EXPECT_TRUE(shown("MainDriveCanvas/ControlsButtons"));
     EXPECT_TRUE(comp<Camera>("DriveCam").enabled());
     EXPECT_FLOAT_EQ(comp<DrivingCamera>("DriveCam").distance, 11.5f);
-    EXPECT_EQ(obj("MapCube").parent(), marker) << "no cargo: the marker stays";
+    EXPECT_EQ(obj("MapCube").parent(), &obj(area + "/Delivery"))
+        << "no cargo: the marker moves on to the delivery point";
+    EXPECT_EQ(obj("MapCube").localPosition(), Vec3::zero());
 
     moveTo("Truck", area + "/Delivery");
     tick(2);

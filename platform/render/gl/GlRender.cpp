@@ -476,6 +476,7 @@ void GlRender::sceneUnloaded() {
 }
 
 void GlRender::render() {
+    if (!drawsThisFrame()) return;
     Impl& d = *impl_;
     stats_ = {};
     if (!d.started && !d.failed) {

@@ -49,6 +49,10 @@ class GlRender final : public RenderServer {
     void setMinimapShown(bool on) { minimapShown_ = on; }
     bool minimapShown() const { return minimapShown_; }
 
+    // Draws only the frames a screenshot is asked for (a run that plays faster than it shows).
+    bool onlyScreenshots = false;
+    bool drawsThisFrame() const { return !onlyScreenshots || !pendingShot_.empty(); }
+
     // Called in the render stage after the scene and the minimap are drawn.
     std::function<void()> overlay;
 
