@@ -10,9 +10,11 @@ Loads are in the truck's frame: its bed floor's top is at y 1.72, from z -4.35 t
 1.1 m either side of the centre line.
 """
 import argparse
-import json
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from generate import mesh_text  # noqa: E402  (the same file format as the other meshes)
 
 BED_Y = 1.72
 BED_BACK, BED_FRONT = -4.3, 1.3
@@ -154,13 +156,6 @@ MESHES = {
 }
 
 
-def mesh_text(parts):
-    lines = ['{"format": 1, "parts": [']
-    lines.append(",\n".join("  " + json.dumps(p, separators=(", ", ": ")) for p in parts))
-    lines.append("]}")
-    return ("\n".join(lines) + "\n").encode()
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     here = os.path.dirname(os.path.abspath(__file__))
@@ -170,7 +165,7 @@ def main():
     bad = []
     for name, make in sorted(MESHES.items()):
         path = os.path.join(args.out, "meshes", name + ".mesh.json")
-        data = mesh_text(make())
+        data = mesh_text({"parts": make()})
         if args.check:
             try:
                 with open(path, "rb") as f:
