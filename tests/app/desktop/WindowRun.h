@@ -39,13 +39,17 @@ inline WindowRun runWindowDriven(const TempDir& dir, const std::string& args,
                              (dir / "config") + " " + std::string(LONGHAUL_BINARY) + " --store " +
                              (dir / "store.db") + " " + args + " >" + (dir / "out.txt") + " 2>" +
                              (dir / "err.txt");
+    // The game's own exit code is kept apart: xvfb-run's status also fails when it cannot
+    // clean up its folder, which says nothing of the game.
     std::ofstream(dir / "run.sh") << game << (driver.empty() ? "\n" : " &\ngame=$!\n") << driver
-                                  << (driver.empty() ? "" : "\nwait $game\n");
+                                  << (driver.empty() ? "" : "\nwait $game\n") << "echo $? >"
+                                  << (dir / "code.txt") << "\n";
     std::string cmd =
         "cd " + dir.path() + " && xvfb-run -a -s '-screen 0 1280x720x24' sh " + (dir / "run.sh");
     int status = std::system(cmd.c_str());
     WindowRun r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (std::ifstream code(dir / "code.txt"); code) code >> r.code;
     std::ifstream out(dir / "out.txt"), err(dir / "err.txt");
     r.out.assign(std::istreambuf_iterator<char>(out), {});
     r.err.assign(std::istreambuf_iterator<char>(err), {});
