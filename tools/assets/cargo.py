@@ -17,6 +17,9 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from generate import mesh_text  # noqa: E402  (the same file format as the other meshes)
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from generated_files import write_or_check  # noqa: E402
+
 BED_Y = 1.72
 BED_BACK, BED_FRONT = -4.3, 1.3
 BED_MID = (BED_BACK + BED_FRONT) / 2
@@ -163,26 +166,11 @@ def main():
     ap.add_argument("--out", default=os.path.join(here, "..", "..", "assets"))
     ap.add_argument("--check", action="store_true", help="compare with the files instead of writing")
     args = ap.parse_args()
-    bad = []
-    for name, make in sorted(MESHES.items()):
-        path = os.path.join(args.out, "meshes", name + ".mesh.json")
-        data = mesh_text({"parts": make()})
-        if args.check:
-            try:
-                with open(path, "rb") as f:
-                    same = f.read() == data
-            except OSError:
-                same = False
-            if not same:
-                bad.append(name)
-        else:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(data)
-    if bad:
-        print("cargo.py: differs from what the tool writes: " + ", ".join(bad), file=sys.stderr)
-        return 1
-    return 0
+    files = {
+        os.path.join("meshes", name + ".mesh.json"): mesh_text({"parts": make()})
+        for name, make in MESHES.items()
+    }
+    return write_or_check(args.out, files, args.check, "cargo.py")
 
 
 if __name__ == "__main__":

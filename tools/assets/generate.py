@@ -13,6 +13,10 @@ import struct
 import sys
 import zlib
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from generated_files import write_or_check  # noqa: E402
+
 # ---------------------------------------------------------------- images
 
 
@@ -460,25 +464,7 @@ def main():
         files[os.path.join("textures", name + ".png")] = make().encode()
     for name, make in MESHES.items():
         files[os.path.join("meshes", name + ".mesh.json")] = mesh_text(make())
-    bad = []
-    for rel, data in sorted(files.items()):
-        path = os.path.join(args.out, rel)
-        if args.check:
-            try:
-                with open(path, "rb") as f:
-                    same = f.read() == data
-            except OSError:
-                same = False
-            if not same:
-                bad.append(rel)
-        else:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(data)
-    if bad:
-        print("generate.py: differs from what the tool writes: " + ", ".join(bad), file=sys.stderr)
-        return 1
-    return 0
+    return write_or_check(args.out, files, args.check, "generate.py")
 
 
 if __name__ == "__main__":

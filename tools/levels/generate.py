@@ -23,6 +23,10 @@ import math
 import os
 import sys
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from generated_files import write_or_check  # noqa: E402
+
 ROAD_HALF = 4.5  # m: two lanes, the road texture's edge lines
 SHOULDER = 2.5  # m of level verge beside the road
 BANK = 3.0  # run per metre of height of an embankment
@@ -836,25 +840,7 @@ def main():
     if args.layout:
         print(json.dumps(layouts, indent=1))
         return 0
-    bad = []
-    for rel, data in sorted(files.items()):
-        path = os.path.join(args.out, rel)
-        if args.check:
-            try:
-                with open(path, "rb") as fh:
-                    same = fh.read() == data
-            except OSError:
-                same = False
-            if not same:
-                bad.append(rel)
-        else:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as fh:
-                fh.write(data)
-    if bad:
-        print("generate.py: differs from what the tool writes: " + ", ".join(bad), file=sys.stderr)
-        return 1
-    return 0
+    return write_or_check(args.out, files, args.check, "generate.py")
 
 
 if __name__ == "__main__":
