@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "platform/store/SettingsStore.h"
+
 #include "tests/support/GameRun.h"
 
 namespace lh::test {
@@ -9,18 +11,17 @@ namespace {
 
 using nlohmann::json;
 
-GameRun autoplay(const TempDir& dir, int level) {
-    return runGame(dir, std::string("--scene 3rd_Scene --assets ") + LONGHAUL_ASSETS_DIR +
-                            " --level " + std::to_string(level) + " --mode 1 --autoplay --store " +
-                            (dir / ("store" + std::to_string(level) + ".db")));
-}
-
-// The autopilot drives every level on the physics from the start to the delivery point.
-TEST(Autoplay, DrivesEveryLevelToItsDelivery) {
+// The autopilot clicks through the menu to every level, as a player with all ten open would,
+// and drives it on the physics from the start to the delivery point.
+TEST(Autoplay, DrivesEveryLevelToItsDeliveryFromTheMenu) {
     TempDir dir("lh-autoplay");
     for (int level = 1; level <= 10; ++level) {
         SCOPED_TRACE(level);
-        GameRun r = autoplay(dir, level);
+        std::string store = dir / ("store" + std::to_string(level) + ".db");
+        SettingsStore(store).setInt("levels", 10);
+        GameRun r =
+            runGame(dir, std::string("--scene 2nd_Scene --assets ") + LONGHAUL_ASSETS_DIR +
+                             " --level " + std::to_string(level) + " --autoplay --store " + store);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_NE(r.err.find("autoplay: level " + std::to_string(level) + " completed at "),
                   std::string::npos)
@@ -28,7 +29,8 @@ TEST(Autoplay, DrivesEveryLevelToItsDelivery) {
         EXPECT_TRUE(dumpedShown(r.dump, "Canvas/CompleteUI"));
         EXPECT_EQ(r.dump["store"]["Coin"], 200);
         EXPECT_EQ(r.dump["log"], json::array({"Mode 1"}));
-        EXPECT_LT(r.dump["time"]["unscaled"].get<double>(), 240)
+        EXPECT_EQ(r.dump["scene"]["name"], "3rd_Scene");
+        EXPECT_LT(r.dump["time"]["unscaled"].get<double>(), 245)
             << "a few minutes of driving at most";
     }
 }
