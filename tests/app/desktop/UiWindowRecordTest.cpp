@@ -36,22 +36,25 @@ TEST(UiWindowRecord, APlayersWindowRunRecordedReplaysHeadlessToTheSameState) {
         LiveWindow w(dir, std::string(kLevel1) + " --record rec.json --dump window.json");
         ASSERT_TRUE(w.waitForWindow()) << w.err();
         const std::string ok = "Canvas/InstructionPanel/ObjectivePanel/OK";
-        ASSERT_TRUE(w.waitFor([&](auto&) { return w.buttonShown(ok); }, 60)) << w.err();
+        // A recording steps whole frames of game time however long they take to draw, so a
+        // slow machine (a sanitizer build on two cores) sees the intro end much later.
+        ASSERT_TRUE(w.waitFor([&](auto&) { return w.buttonShown(ok); }, 400)) << w.err();
         w.tap("Return");
-        ASSERT_TRUE(w.waitFor([&](auto&) { return !w.buttonShown(ok); }, 10)) << w.err();
+        ASSERT_TRUE(w.waitFor([&](auto&) { return !w.buttonShown(ok); }, 60)) << w.err();
         w.keyDown("w");
-        bool atTruck = w.waitFor([&](auto&) { return w.buttonShown("Canvas/EnterButton"); }, 20);
+        bool atTruck = w.waitFor([&](auto&) { return w.buttonShown("Canvas/EnterButton"); }, 120);
         w.keyUp("w");
         ASSERT_TRUE(atTruck) << w.err();
         w.tap("f");
-        ASSERT_TRUE(w.waitFor([&](auto&) { return w.buttonShown("Canvas/StartButton"); }, 20))
+        ASSERT_TRUE(w.waitFor([&](auto&) { return w.buttonShown("Canvas/StartButton"); }, 120))
             << w.err();
         w.tap("e");
-        ASSERT_TRUE(w.waitFor([](auto& s) { return s["truck"]["engineRunning"] == true; }, 10))
+        ASSERT_TRUE(w.waitFor([](auto& s) { return s["truck"]["engineRunning"] == true; }, 60))
             << w.err();
         start = w.status()["truck"]["position"];
         w.keyDown("w");
-        bool moved = w.waitFor([&](auto& s) { return gap(s["truck"]["position"], start) > 4; }, 20);
+        bool moved =
+            w.waitFor([&](auto& s) { return gap(s["truck"]["position"], start) > 4; }, 120);
         w.keyUp("w");
         ASSERT_TRUE(moved) << w.err();
         LiveWindow::sleepFor(0.5);
