@@ -6,6 +6,7 @@
 #include "input_hud/InputHudTypes.h"
 #include "level_play/LevelPlayTypes.h"
 #include "platform/PlatformTypes.h"
+#include "props/PropsTypes.h"
 #include "vehicle/VehicleTypes.h"
 
 namespace lh {
@@ -17,6 +18,7 @@ void registerAllTypes() {
     registerCharacterTypes();
     registerCameraTypes();
     registerVehicleTypes();
+    registerPropsTypes();
     registerLevelPlayTypes();
 }
 

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace lh {
+
+void registerPropsTypes();
+
+} // namespace lh
