@@ -1,10 +1,13 @@
 #include "props/PropsTypes.h"
 
 #include "character/ThirdPersonController.h"
+#include "props/AddForceAndAngularVelocity.h"
 #include "props/AutoDestroy.h"
 #include "props/AutoDisable.h"
 #include "props/AutoInstantiate.h"
+#include "props/Bullet.h"
 #include "props/CommentTool.h"
+#include "props/DestructibleObject.h"
 #include "props/GizmosSettings.h"
 #include "props/ObjectRotation.h"
 #include "props/SceneController.h"
@@ -30,6 +33,9 @@ void registerPropsTypes() {
     r.add<CommentTool>("CommentTool");
     r.add<GizmosSettings>("GizmosSettings");
     r.add<WeaponCreatorSettingsVisualizer>("WeaponCreatorSettingsVisualizer");
+    r.add<Bullet>("Bullet");
+    r.add<DestructibleObject>("DestructibleObject");
+    r.add<AddForceAndAngularVelocity>("AddForceAndAngularVelocity");
 }
 
 } // namespace lh

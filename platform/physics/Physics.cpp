@@ -51,6 +51,19 @@ bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t l
                 hit);
 }
 
+size_t Physics::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+                           std::vector<RaycastHit>& out, QueryTriggers triggers) {
+    PhysicsModule& m = ready();
+    out.clear();
+    m.server().raycastAll(m.world(), origin, direction, finiteDistance(maxDistance), m.rayHits_,
+                          filter(layerMask, triggers));
+    for (const physics::RayHit& r : m.rayHits_) {
+        RaycastHit hit;
+        if (fill(m, r, hit)) out.push_back(hit);
+    }
+    return out.size();
+}
+
 bool Physics::linecast(Vec3 from, Vec3 to, uint32_t layerMask, RaycastHit& hit,
                        QueryTriggers triggers) {
     PhysicsModule& m = ready();
@@ -88,6 +101,10 @@ uint32_t Physics::mask(std::initializer_list<std::string_view> layerNames) {
 
 int Physics::nameToLayer(std::string_view name) {
     return PhysicsModule::current().layers().find(name);
+}
+
+uint32_t Physics::collisionMask(int layer) {
+    return PhysicsModule::current().layers().collisions().row(layer);
 }
 
 Vec3 Physics::gravity() {

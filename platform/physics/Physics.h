@@ -36,6 +36,11 @@ class Physics {
     static bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit) {
         return raycast(origin, direction, maxDistance, kAllLayers, hit);
     }
+    // Every collider the ray crosses (the nearest hit of each), nearest first, into `out`
+    // (cleared; kept by the caller so that a query each step allocates nothing).
+    static size_t raycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+                             std::vector<RaycastHit>& out,
+                             QueryTriggers triggers = QueryTriggers::Ignore);
     // Something between the two points.
     static bool linecast(Vec3 from, Vec3 to, uint32_t layerMask, RaycastHit& hit,
                          QueryTriggers triggers = QueryTriggers::Ignore);
@@ -54,6 +59,8 @@ class Physics {
     static uint32_t mask(std::initializer_list<std::string_view> layerNames);
     // -1 for an unknown name.
     static int nameToLayer(std::string_view name);
+    // The layers a body on `layer` collides with (assets/layers.json's "ignore" left out).
+    static uint32_t collisionMask(int layer);
 
     static Vec3 gravity();
     static void setGravity(Vec3 g);

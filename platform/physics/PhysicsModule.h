@@ -104,6 +104,7 @@ class PhysicsModule : public Module {
     std::vector<Rigidbody*> newBodies_;  // scratch of sync
     std::vector<Rigidbody*> moved_;      // scratch of the step: bodies that were awake
     std::vector<physics::ColliderId> overlapIds_;
+    std::vector<physics::RayHit> rayHits_;        // scratch of Physics::raycastAll
     std::deque<std::vector<Component*>> targets_; // per dispatch depth: hooks may dispatch again
     size_t depth_ = 0;
     uint64_t steps_ = 0;
