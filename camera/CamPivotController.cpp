@@ -32,12 +32,17 @@ void CamPivotController::Shake(float Strenght) {
 }
 
 void CamPivotController::DoSlowMotion(float timescale, float duration) {
+    if (frozen()) return;
     SlowDownFactor = timescale;
     SlowDownLenght = duration;
     Time& t = engine().time;
     t.timeScale = timescale;
     t.fixedDeltaTime = t.timeScale * 0.02f;
     invoke("DisableSlowmotion", duration * 0.4f);
+}
+
+bool CamPivotController::frozen() {
+    return engine().time.timeScale == 0;
 }
 
 void CamPivotController::DisableSlowmotion() {
@@ -108,7 +113,8 @@ void CamPivotController::update() {
             }
         }
     }
-    if (EnableSlowmotion) {
+    // A scale of 0 is the game's freeze (the fail panel): it holds until the game itself ends it.
+    if (EnableSlowmotion && !frozen()) {
         t.timeScale = clamp(t.timeScale + (1 / SlowDownLenght) * t.unscaledDeltaTime, 0, 1);
         if (Input::getKeyUp("L")) DoSlowMotion(0.1f, 10);
     }

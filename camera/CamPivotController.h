@@ -60,7 +60,7 @@ class CamPivotController : public Component {
     // Adds CameraShakeSensibility x Strenght to the pitch (not to its target) when enabled.
     void Shake(float Strenght);
     // Time scale := timescale, fixed step := timescale x 0.02, DisableSlowmotion after
-    // duration x 0.4 scaled seconds.
+    // duration x 0.4 scaled seconds. Nothing while time is frozen (scale 0).
     void DoSlowMotion(float timescale, float duration);
     // Time scale 1, fixed step 0.02.
     void DisableSlowmotion();
@@ -74,6 +74,9 @@ class CamPivotController : public Component {
 
     // In the .cpp: the table names types only forward-declared here.
     static void reflect(TypeBuilder<CamPivotController>& b);
+
+  private:
+    static bool frozen();
 };
 
 } // namespace lh

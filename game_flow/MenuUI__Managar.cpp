@@ -73,7 +73,7 @@ void MenuUI__Managar::start() {
     Instance = this;
     if (!TruckTature.empty()) paintTruck(1);
     engine().time.targetFrameRate = 0;
-    engine().time.timeScale = 1;
+    engine().time.resumeNormalSpeed();
     level_No = 1;
     BranticTruck_No = 1;
     showPriceTag(false);

@@ -90,7 +90,7 @@ SceneObject& onFootCanvas() {
 void GamePlayManager::start() {
     engine().time.targetFrameRate = 0;
     Instance = this;
-    engine().time.timeScale = 1;
+    engine().time.resumeNormalSpeed();
     Settings::set(progress::control, 0);
     DrivingControls::setScheme(DrivingScheme::Buttons);
     musicVolume = 0.3f;
@@ -113,7 +113,7 @@ void GamePlayManager::SetSfx(float vol) {
 }
 
 void GamePlayManager::Pause_Button() {
-    engine().time.timeScale = 1; // pausing does not stop time
+    engine().time.resumeNormalSpeed(); // pausing does not stop time
     BtnTap->play();
     Truck_Loader& reg = *Truck_Loader::Instance;
     if (reg.Driver) {
@@ -126,7 +126,7 @@ void GamePlayManager::Pause_Button() {
 }
 
 void GamePlayManager::Resumec_Button() {
-    engine().time.timeScale = 1;
+    engine().time.resumeNormalSpeed();
     Pause_UI->setActive(false);
     Truck_Loader& reg = *Truck_Loader::Instance;
     if (reg.Driver) {
@@ -138,19 +138,19 @@ void GamePlayManager::Resumec_Button() {
 }
 
 void GamePlayManager::Restart_Button() {
-    engine().time.timeScale = 1;
+    engine().time.resumeNormalSpeed();
     engine().loadScene(engine().activeSceneIndex());
 }
 
 void GamePlayManager::Home_Home() {
     BtnTap->play();
-    engine().time.timeScale = 1;
+    engine().time.resumeNormalSpeed();
     engine().loadScene("2nd_Scene");
 }
 
 void GamePlayManager::Next_Button() {
     BtnTap->play();
-    engine().time.timeScale = 1;
+    engine().time.resumeNormalSpeed();
     if (MenuUI__Managar::level_No <= 9) {
         ++MenuUI__Managar::level_No;
         engine().loadScene(engine().activeSceneIndex());

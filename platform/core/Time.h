@@ -18,6 +18,16 @@ struct Time {
     // Scaled frame time; inside the physics step it is the fixed step length.
     float deltaTime() const { return inFixedStep ? fixedDeltaTime : frameDelta; }
     float frameDelta = 0;
+
+    static constexpr float kNormalFixedStep = 0.02f;
+
+    // Normal speed: scale 1 and the normal physics step. A slow motion shortens the step with the
+    // scale and ends on a delayed call, which a scene change drops; leaving a run therefore
+    // restores both, or the next scene would step its physics ten times as often.
+    void resumeNormalSpeed() {
+        timeScale = 1;
+        fixedDeltaTime = kNormalFixedStep;
+    }
 };
 
 } // namespace lh

@@ -49,21 +49,22 @@ TEST_F(SlowMotion, ClimbsBackOnRealTimeAndEndsAfterFortyPercentOfItsLength) {
     }
 }
 
-TEST_F(SlowMotion, AnyScaleBelowOneClimbsBackWhileEnabled) {
+TEST_F(SlowMotion, AnyScaleBelowOneClimbsBackWhileEnabledButAFreezeHolds) {
     struct Case {
         float start;
         bool enabled, active;
         float after; // time scale one real second later
     };
-    for (Case c : {Case{0, true, true, 1}, Case{0.5f, true, true, 1}, Case{0, false, true, 0},
-                   Case{0, true, false, 0}}) {
+    for (Case c :
+         {Case{0.05f, true, true, 1}, Case{0.5f, true, true, 1}, Case{0.5f, false, true, 0.5f},
+          Case{0.5f, true, false, 0.5f}, Case{0, true, true, 0}}) {
         SCOPED_TRACE(testing::Message() << c.start << (c.enabled ? " enabled" : " disabled")
                                         << (c.active ? " active" : " inactive"));
         pivot().EnableSlowmotion = c.enabled;
         obj("Rig").setActive(c.active);
         time().timeScale = c.start;
         runFor(0.5);
-        if (c.enabled && c.active) {
+        if (c.enabled && c.active && c.start > 0) {
             EXPECT_NEAR(time().timeScale, c.start + 0.5f, 0.02f);
         }
         runFor(0.5);
@@ -87,6 +88,18 @@ TEST_F(SlowMotion, TheLKeyStartsTenSecondsAtOneTenthOnlyWhileEnabled) {
         EXPECT_FLOAT_EQ(time().fixedDeltaTime, enabled ? 0.002f : 0.02f);
         EXPECT_FLOAT_EQ(pivot().SlowDownLenght, enabled ? 10 : 1);
     }
+
+    // Under a freeze neither the key nor anyone else starts a slow motion.
+    pivot().DisableSlowmotion();
+    time().timeScale = 0;
+    input.setKey("L", true);
+    tick();
+    input.setKey("L", false);
+    tick();
+    pivot().DoSlowMotion(0.1f, 5);
+    EXPECT_FLOAT_EQ(time().timeScale, 0);
+    EXPECT_FLOAT_EQ(time().fixedDeltaTime, 0.02f);
+    EXPECT_FLOAT_EQ(pivot().SlowDownLenght, 1);
 }
 
 } // namespace

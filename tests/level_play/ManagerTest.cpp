@@ -4,6 +4,7 @@
 #include "level_play/GameplayScene.h"
 #include "level_play/Level_NO_Script.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/vehicle_package/DrivingControls.h"
 
@@ -157,26 +158,54 @@ TEST_F(Manager, NextLevelAndTheWaysOut) {
 }
 
 TEST_F(Manager, FailFreezesTimeAndRestartRestoresIt) {
-    open(6);
-    runUntil(3);
-    Level_NO_Script& label = comp<Level_NO_Script>("Canvas/LevelLabel");
-    label.startRoutine(label.loadFail());
-    EXPECT_FLOAT_EQ(engine->time.timeScale, 0);
-    EXPECT_TRUE(shown("Canvas/FailUI"));
-    EXPECT_FALSE(shown("Truck"));
-    EXPECT_FLOAT_EQ(manager().musicVolume, 0);
-    EXPECT_FALSE(comp<DrivingControls>("GameManager").enabled());
-    double scaled = engine->time.time;
-    runFor(5);
-    EXPECT_DOUBLE_EQ(engine->time.time, scaled) << "the run stays frozen";
-    EXPECT_FALSE(shown("Canvas/DarkScreen2")) << "the intro waits too";
-    EXPECT_EQ(Settings::has(progress::Coin), false);
-    click("Canvas/FailUI/Restart");
-    tick();
-    EXPECT_FLOAT_EQ(engine->time.timeScale, 1);
-    EXPECT_EQ(engine->activeSceneName(), kYard);
-    EXPECT_TRUE(shown("Intro")) << "a fresh run";
-    EXPECT_EQ(MenuUI__Managar::level_No, 6);
+    struct Case {
+        const char* when;
+        double at;
+        bool slowMotion; // the L key's slow motion runs when the run fails
+    };
+    for (Case c : {Case{"during the intro", 3, false}, Case{"on foot", 16, false},
+                   Case{"on foot in slow motion", 16, true}}) {
+        SCOPED_TRACE(c.when);
+        if (c.at < 5)
+            open(6);
+        else
+            openFullScene(6); // the game's own camera rig follows the driver
+
+        runUntil(c.at);
+        if (c.slowMotion) {
+            Input::current().setKey("L", true);
+            tick();
+            Input::current().setKey("L", false);
+            tick();
+            ASSERT_LT(engine->time.timeScale, 1);
+        }
+        Level_NO_Script& label = comp<Level_NO_Script>("Canvas/LevelLabel");
+        label.startRoutine(label.loadFail());
+        EXPECT_FLOAT_EQ(engine->time.timeScale, 0);
+        EXPECT_TRUE(shown("Canvas/FailUI"));
+        EXPECT_FALSE(shown("Truck"));
+        EXPECT_FLOAT_EQ(manager().musicVolume, 0);
+        EXPECT_FALSE(comp<DrivingControls>("GameManager").enabled());
+        double scaled = engine->time.time;
+        runFor(2);
+        Input::current().setKey("L", true); // nor does the slow-motion key thaw it
+        tick();
+        Input::current().setKey("L", false);
+        runFor(3);
+        EXPECT_FLOAT_EQ(engine->time.timeScale, 0) << "the freeze holds under the camera";
+        EXPECT_DOUBLE_EQ(engine->time.time, scaled) << "the run stays frozen";
+        if (c.at < 5) {
+            EXPECT_FALSE(shown("Canvas/DarkScreen2")) << "the intro waits too";
+        }
+        EXPECT_EQ(Settings::has(progress::Coin), false);
+        click("Canvas/FailUI/Restart");
+        tick();
+        EXPECT_FLOAT_EQ(engine->time.timeScale, 1);
+        EXPECT_FLOAT_EQ(engine->time.fixedDeltaTime, 0.02f) << "a slow motion's step ends too";
+        EXPECT_EQ(engine->activeSceneName(), c.at < 5 ? kYard : "3rd_Scene");
+        EXPECT_TRUE(shown("Intro")) << "a fresh run";
+        EXPECT_EQ(MenuUI__Managar::level_No, 6);
+    }
 }
 
 TEST_F(Manager, TruckLeavingTheWorldOrLyingOverturnedFailsTheRun) {
