@@ -214,10 +214,8 @@ template <class T> T* Engine::findObjectOfType(bool includeInactive) const {
 
 template <class T> std::vector<T*> Engine::findObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (SceneObject* r : roots_) {
-        auto part = r->getComponentsInChildren<T>(includeInactive);
-        out.insert(out.end(), part.begin(), part.end());
-    }
+    for (SceneObject* r : roots_)
+        r->collectInChildren(out, includeInactive);
     return out;
 }
 

@@ -91,6 +91,8 @@ class SceneObject {
     template <class T> T* getComponentInChildren(bool includeInactive = false) const;
     template <class T> T* getComponentInParent() const;
     template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+    // The same, appended to `out`: a caller that keeps `out` between frames allocates nothing.
+    template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const;
     Component* getComponent(const TypeInfo& t) const;
     // The component of type T, which game code cannot go on without: throws MissingReference
     // naming this object and T when there is none (the frame loop logs it for the hook).
@@ -109,7 +111,6 @@ class SceneObject {
     friend class SceneLoader;
     Component* attach(std::unique_ptr<Component> c, const TypeInfo& t);
     void refreshActive(bool parentActive);
-    template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const;
     [[noreturn]] void missingComponent(const std::string& type) const;
     void refreshWorld() const {
         if (worldStale_) computeWorld();

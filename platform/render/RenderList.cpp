@@ -67,13 +67,16 @@ void RenderList::gather(const Engine& engine, MeshLibrary& meshes) {
                           m.radius * maxScale(model), mat->guide});
     };
     for (SceneObject* root : engine.roots()) {
-        if (!root->activeInHierarchy()) continue;
-        for (MeshRenderer* mr : root->getComponentsInChildren<MeshRenderer>(false)) {
+        renderers_.clear();
+        scatters_.clear();
+        root->collectInChildren(renderers_, false);
+        root->collectInChildren(scatters_, false);
+        for (MeshRenderer* mr : renderers_) {
             if (!mr->enabled() || mr->mesh.empty()) continue;
             const SceneObject& o = mr->object();
             add(mr->mesh, mr->material, Mat4::trs(o.position(), o.rotation(), o.lossyScale()));
         }
-        for (MeshScatter* sc : root->getComponentsInChildren<MeshScatter>(false)) {
+        for (MeshScatter* sc : scatters_) {
             if (!sc->enabled() || sc->mesh.empty()) continue;
             const SceneObject& o = sc->object();
             Mat4 base = Mat4::trs(o.position(), o.rotation(), o.lossyScale());
@@ -89,8 +92,7 @@ void RenderList::gather(const Engine& engine, MeshLibrary& meshes) {
 // The items a frustum sees, batched by mesh and material; sorted: by reach.
 void RenderList::fill(RenderView& out, const Mat4& viewProj, Vec3 eye, bool sorted, bool casters,
                       const GuideRule* guides, Detail detail) {
-    out.batches.clear();
-    out.culled = 0;
+    recycle(out);
     out.viewProj = viewProj;
     Frustum f(viewProj);
     const SceneObject* subject = guides ? guides->subject : nullptr;
@@ -114,25 +116,69 @@ void RenderList::fill(RenderView& out, const Mat4& viewProj, Vec3 eye, bool sort
         order_.push_back({sorted ? d + it.radius : 0.0f, i, pixels < kCoarseBelowPixels});
     }
     if (sorted)
-        std::stable_sort(order_.begin(), order_.end(),
-                         [](const Drawn& a, const Drawn& b) { return a.reach < b.reach; });
-    slots_.clear();
+        // Ties keep the scene's order; a stable sort would allocate its buffer every frame.
+        std::sort(order_.begin(), order_.end(), [](const Drawn& a, const Drawn& b) {
+            return a.reach < b.reach || (a.reach == b.reach && a.item < b.item);
+        });
+    size_t size = 16;
+    while (size < order_.size() * 2)
+        size *= 2;
+    slots_.assign(size, Slot{nullptr, nullptr, 0});
     for (const Drawn& o : order_) {
         const Item& it = items_[o.item];
         const MeshAsset* mesh = o.coarse ? it.mesh->coarse : it.mesh;
-        uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(mesh)) * 0x9E3779B97F4A7C15ull ^
-                       uint64_t(reinterpret_cast<uintptr_t>(it.material));
-        auto [slot, fresh] = slots_.try_emplace(key, out.batches.size());
-        if (fresh) out.batches.push_back({mesh, it.material, {}, o.reach});
-        out.batches[slot->second].instances.push_back(it.model);
+        out.batches[batchFor(out, mesh, it.material, o.reach)].instances.push_back(it.model);
     }
+}
+
+size_t RenderList::batchFor(RenderView& out, const MeshAsset* mesh, const Material* material,
+                            float reach) {
+    uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(mesh)) * 0x9E3779B97F4A7C15ull ^
+                   uint64_t(reinterpret_cast<uintptr_t>(material));
+    size_t mask = slots_.size() - 1;
+    for (size_t i = (key ^ (key >> 29)) & mask;; i = (i + 1) & mask) {
+        Slot& s = slots_[i];
+        if (s.mesh == mesh && s.material == material) return s.batch;
+        if (s.mesh) continue;
+        s = {mesh, material, out.batches.size()};
+        RenderBatch& b = out.batches.emplace_back();
+        b.mesh = mesh;
+        b.material = material;
+        b.reach = reach;
+        if (!spare_.empty()) {
+            b.instances = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        return s.batch;
+    }
+}
+
+void RenderList::recycle(RenderView& v) {
+    for (RenderBatch& b : v.batches) {
+        b.instances.clear();
+        spare_.push_back(std::move(b.instances));
+    }
+    v.batches.clear();
+    v.culled = 0;
 }
 
 void RenderList::build(const Engine& engine, MeshLibrary& meshes, const Settings& settings) {
     hasView = false;
-    view = {};
-    sun = {};
-    minimap = {};
+    // Back to their defaults, but keeping the storage of their lists.
+    RenderView freshView;
+    freshView.batches = std::move(view.batches);
+    view = std::move(freshView);
+    SunLight freshSun;
+    freshSun.casters.batches = std::move(sun.casters.batches);
+    sun = std::move(freshSun);
+    MinimapLayout freshMap;
+    freshMap.view.batches = std::move(minimap.view.batches);
+    freshMap.marks = std::move(minimap.marks);
+    freshMap.marks.clear();
+    minimap = std::move(freshMap);
+    recycle(view);
+    recycle(sun.casters);
+    recycle(minimap.view);
     items_.clear();
 
     RenderSettings defaults;
@@ -180,7 +226,10 @@ void RenderList::build(const Engine& engine, MeshLibrary& meshes, const Settings
         m.viewProj = Mat4::ortho(-h, h, -h, h, 1, 1000) *
                      Mat4::view(m.centre + Vec3{0, 500, 0}, Quat::euler(90, 0, 0));
         float s = float(m.side), px = s / map->viewSize; // pixels per metre
-        for (MinimapIcon* icon : engine.findObjectsOfType<MinimapIcon>()) {
+        icons_.clear();
+        for (SceneObject* root : engine.roots())
+            root->collectInChildren(icons_, false);
+        for (MinimapIcon* icon : icons_) {
             if (!icon->enabled()) continue;
             const SceneObject& o = icon->object();
             Vec3 p = o.position() - m.centre;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <unordered_map>
 #include <vector>
 
 #include "platform/math/Color.h"
@@ -13,6 +12,9 @@ namespace lh {
 
 class Engine;
 class MeshLibrary;
+class MeshRenderer;
+class MeshScatter;
+class MinimapIcon;
 class SceneObject;
 struct Material;
 struct MeshAsset;
@@ -133,8 +135,23 @@ class RenderList {
     void fill(RenderView& out, const Mat4& viewProj, Vec3 eye, bool sorted, bool casters,
               const GuideRule* guides, Detail detail);
 
+    // Every frame refills the same vectors: emptied views hand their batches' instance lists to
+    // `spare_`, and new batches take them back, so a steady scene allocates nothing.
+    void recycle(RenderView& v);
+    size_t batchFor(RenderView& out, const MeshAsset* mesh, const Material* material, float reach);
+
     std::vector<Item> items_;
-    std::unordered_map<uint64_t, size_t> slots_;
+    std::vector<std::vector<Mat4>> spare_;
+    std::vector<MeshRenderer*> renderers_;
+    std::vector<MeshScatter*> scatters_;
+    std::vector<MinimapIcon*> icons_;
+    // Open-addressed (mesh, material) -> batch index; an empty slot has no mesh.
+    struct Slot {
+        const MeshAsset* mesh;
+        const Material* material;
+        size_t batch;
+    };
+    std::vector<Slot> slots_;
     struct Drawn {
         float reach;
         size_t item;

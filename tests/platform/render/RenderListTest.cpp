@@ -65,10 +65,10 @@ class RenderListTest : public ::testing::Test {
         engine->loadSceneNow("Yard");
         meshes = std::make_unique<MeshLibrary>(assets.dir());
     }
+    // One list rebuilt each time, as the window does: nothing of an earlier frame may remain.
     RenderList build(RenderQuality q = {}, bool minimap = true) {
-        RenderList l;
-        l.build(*engine, *meshes, {{1280, 720, 0}, q, minimap});
-        return l;
+        list.build(*engine, *meshes, {{1280, 720, 0}, q, minimap});
+        return list;
     }
     static const RenderBatch* batch(const RenderView& v, const char* material) {
         for (const RenderBatch& b : v.batches)
@@ -89,6 +89,7 @@ class RenderListTest : public ::testing::Test {
     TempAssets assets;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<MeshLibrary> meshes;
+    RenderList list;
 };
 
 TEST_F(RenderListTest, ViewIsBatchedByMeshAndMaterialCulledAndNearestFirst) {
@@ -132,7 +133,10 @@ TEST_F(RenderListTest, ViewIsBatchedByMeshAndMaterialCulledAndNearestFirst) {
     RenderList none = build();
     EXPECT_FALSE(none.hasView);
     EXPECT_TRUE(none.view.batches.empty());
+    EXPECT_TRUE(none.sun.casters.batches.empty());
     EXPECT_FALSE(none.minimap.shown);
+    EXPECT_TRUE(none.minimap.view.batches.empty());
+    EXPECT_TRUE(none.minimap.marks.empty());
 }
 
 TEST_F(RenderListTest, QualitySetsTheViewScaleAndTheShadowMap) {
