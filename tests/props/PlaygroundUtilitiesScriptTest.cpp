@@ -52,7 +52,7 @@ TEST_F(PlaygroundUtilities, RunsCleanly) {
     EXPECT_TRUE(run_->dump["failures"].empty()) << run_->dump["failures"];
 }
 
-TEST_F(PlaygroundUtilities, TheDoorOpensAsTheCharacterComesAndClosesBehindIt) {
+TEST_F(PlaygroundUtilities, TheDoorOpensAndClosesTheSpawnerSpawnsTheTargetPaces) {
     ASSERT_EQ(run_->code, 0) << run_->err;
     // The leaf starts at x = -1 and opens to x = -3.
     struct Stage {
@@ -69,10 +69,8 @@ TEST_F(PlaygroundUtilities, TheDoorOpensAsTheCharacterComesAndClosesBehindIt) {
     // Walked through: from one side of the door (z = -60) to the other.
     EXPECT_LT(position("doorShut", "Character")[2].get<double>(), -65);
     EXPECT_GT(position("doorClosed", "Character")[2].get<double>(), -55);
-}
 
-TEST_F(PlaygroundUtilities, TheSpawnerSpawnsAndTheTargetPaces) {
-    ASSERT_EQ(run_->code, 0) << run_->err;
+    // Meanwhile the spawner spawns and the target paces.
     EXPECT_EQ(balls("doorShut"), 0) << "its first ball comes at 2 s";
     EXPECT_GT(balls("doorClosed"), 1);
     EXPECT_LE(balls("doorClosed"), 4) << "each ball goes after 6 s";
@@ -89,17 +87,15 @@ TEST_F(PlaygroundUtilities, TheSpawnerSpawnsAndTheTargetPaces) {
     EXPECT_GT(hi, -38);
 }
 
-TEST_F(PlaygroundUtilities, TheWayToTheHubLeadsThereAndItsWayHomeBack) {
+TEST_F(PlaygroundUtilities, TheHubAndBackThenPAndDeathRestart) {
     ASSERT_EQ(run_->code, 0) << run_->err;
     EXPECT_EQ(scene("doorClosed"), "Kit_Playground");
     EXPECT_EQ(scene("inHub"), "Kit_Hub");
     EXPECT_EQ(dumpedObject(snap("inHub"), "UtilityYard"), nullptr);
     EXPECT_EQ(scene("back"), "Kit_Playground");
     EXPECT_NE(dumpedObject(snap("back"), "UtilityYard"), nullptr);
-}
 
-TEST_F(PlaygroundUtilities, PAndDeathRestartThePlayground) {
-    ASSERT_EQ(run_->code, 0) << run_->err;
+    // Then P, and later the character's death, restart the playground.
     auto fromStart = [](const char* stage) {
         nlohmann::json p = position(stage, "Character");
         return std::hypot(p[0].get<double>(), p[2].get<double>());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "character/ThirdPersonController.h"
 #include "props/PropsScene.h"
 #include "props/SciFiDoor.h"
@@ -80,6 +82,20 @@ TEST_F(SciFiDoorTest, ClosesWhenThePlayerLeavesAndThenStaysStill) {
     EXPECT_EQ(left().transformVersion(), l);
     EXPECT_EQ(right().transformVersion(), r);
     expectCleanLog();
+}
+
+TEST_F(SciFiDoorTest, ADoorWithoutItsLeavesIsRefusedNamingBoth) {
+    TempDir dir("lh-door");
+    std::string file = dir / "NoLeaves.json";
+    std::ofstream(file) << R"({"format": 1, "objects": [{"name": "Door",
+        "components": [{"type": "SciFiDoor"}]}]})";
+    try {
+        loadFile(file);
+        FAIL() << "loaded";
+    } catch (const SceneError& e) {
+        for (const char* leaf : {"SciFiDoor.LeftDoor is not set", "SciFiDoor.RightDoor is not set"})
+            EXPECT_NE(std::string(e.what()).find(leaf), std::string::npos) << e.what();
+    }
 }
 
 } // namespace
