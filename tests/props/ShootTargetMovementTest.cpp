@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
+#include "platform/physics/Physics.h"
+#include "props/Bullet.h"
 #include "props/PropsScene.h"
 #include "props/ShootTargetMovement.h"
 
@@ -65,6 +69,31 @@ TEST_F(ShootTargetMovementTest, MovesAlongItsOwnSideways) {
     runFor(0.5);
     EXPECT_NEAR(pacer().position().x, 100, 1e-3);
     EXPECT_LT(pacer().position().z, 0) << "turned away from the wall on its left, to its right";
+}
+
+// A bullet aimed at the board strikes it, and its hole paces with the target.
+TEST_F(ShootTargetMovementTest, TakesHitsThatMoveWithIt) {
+    tick();
+    const Vec3 from{100 - 3.0f / 60, 1.4f, -5}, along{0, 0, 1};
+    SceneObject* shot =
+        engine->instantiate(TemplateRef{"RifleBullet"}, from, Quat::lookRotation(along));
+    ASSERT_NE(shot, nullptr);
+    Bullet& b = shot->require<Bullet>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(from, along, 50, hit));
+    ASSERT_EQ(hit.object(), &obj("Range/Pacer/Board"));
+    b.FinalPoint = hit.point;
+    b.DestroyBulletRotation = hit.normal;
+    runFor(0.2);
+    std::vector<SceneObject*> holes;
+    for (SceneObject* c : obj("Range/Pacer/Board").children())
+        if (c->name == "BulletHole") holes.push_back(c);
+    ASSERT_EQ(holes.size(), 1u);
+    const float x = pacer().position().x, offset = holes[0]->position().x - x;
+    EXPECT_LT(std::abs(offset), 0.4f) << "on the board";
+    runFor(0.5);
+    EXPECT_LT(pacer().position().x, x - 1) << "still pacing";
+    EXPECT_NEAR(holes[0]->position().x - pacer().position().x, offset, 1e-3) << "carried along";
 }
 
 } // namespace
