@@ -1,5 +1,6 @@
 #pragma once
 
+#include "input_hud/ScreenKeys.h"
 #include "platform/store/StoreKey.h"
 
 // Every value the game keeps in the settings store: its name in the file and what a read yields
@@ -11,8 +12,8 @@ inline constexpr StoreKey levels{"levels", 0};   // highest unlocked level (0, 1
 inline constexpr StoreKey control{"control", 0}; // 0 touch buttons, 1 steering wheel
 inline constexpr StoreKey Truck1{"Truck1", 0};   // 1: truck number 2 is bought
 inline constexpr StoreKey Truck2{"Truck2", 0};   // 1: truck number 3 is bought
-inline constexpr StoreKey screenresolutionWid{"screenresolutionWid", 0}; // first run's screen
-inline constexpr StoreKey screenresolutionHi{"screenresolutionHi", 0};
+using screen_keys::screenresolutionHi;           // first run's screen (the kit's resolution scaler)
+using screen_keys::screenresolutionWid;
 
 // The whole table, for checks that a store holds nothing else.
 inline constexpr const StoreKey* kAll[] = {

@@ -1,5 +1,7 @@
 #include "input_hud/JoystickVirtual.h"
 
+#include <cmath>
+
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
@@ -29,8 +31,11 @@ void JoystickVirtual::onDrag(const PointerEvent& e) {
     std::optional<ScreenRect> r = WidgetServer::current().screenRect(bg->object());
     if (!r || r->width <= 0 || r->height <= 0) return;
     Vec3 c = r->centre();
-    float x = (e.position.x - c.x) / r->width;
-    float y = (c.y - e.position.y) / r->height;
+    // The press animation swells the background: the stick maps through its size as laid out,
+    // so the same push reads the same whatever the swell.
+    Vec3 swell = bg->object().localScale();
+    float x = (e.position.x - c.x) * std::fabs(swell.x) / r->width;
+    float y = (c.y - e.position.y) * std::fabs(swell.y) / r->height;
     _inputVector = {2 * x, 0, 2 * y};
     if (_inputVector.sqrMagnitude() > 1) _inputVector = _inputVector.normalized();
     const WidgetRect* bgRect = bg->object().getComponent<WidgetRect>();

@@ -30,6 +30,7 @@ void registerPlatformTypes() {
     r.add<EventSystem>("EventSystem");
     r.add<Text>("Text");
     r.add<Image>("Image");
+    r.add<Mask>("Mask");
     r.add<Button>("Button");
     r.add<Slider>("Slider");
     r.add<EventTrigger>("EventTrigger");

@@ -13,6 +13,7 @@
 
 #include "app/desktop/ConfigFile.h"
 #include "app/desktop/Controls.h"
+#include "app/desktop/HudOptions.h"
 #include "app/desktop/UserSettings.h"
 #include "level_play/GamePlayManager.h"
 #include "platform/audio/MixerAudio.h"
@@ -145,7 +146,8 @@ class SettingsScreens final : public DesktopPart {
         return isPointerEvent(e) || isKeyEvent(e);
     }
 
-    void beginFrame(Engine&) override {
+    void beginFrame(Engine& e) override {
+        hud_.update(e, settings_, *render_);
         std::string asked = DesktopScreens::take();
         if (asked == "settings") screen_ = Screen::Settings;
         if (asked == "controls") screen_ = Screen::Controls;
@@ -155,7 +157,6 @@ class SettingsScreens final : public DesktopPart {
     void draw(Engine& e) override {
         engine_ = &e;
         if (font_) ImGui::PushFont(font_);
-        if (settings_.showFps) drawFps();
         rects_.clear();
         if (screen_ == Screen::Settings) drawSettings();
         if (screen_ == Screen::Controls) drawControls();
@@ -483,17 +484,6 @@ class SettingsScreens final : public DesktopPart {
         return rows_;
     }
 
-    void drawFps() {
-        ImGui::SetNextWindowPos(ImVec2(8, 8));
-        ImGui::SetNextWindowBgAlpha(0.55f);
-        ImGui::Begin("##fps", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
-                         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-        ImGui::TextColored(ImVec4(1, 0.9f, 0.2f, 1), "%.0f FPS", ImGui::GetIO().Framerate);
-        ImGui::End();
-    }
-
     SDL_Window* window_ = nullptr;
     GlRender* render_ = nullptr;
     Engine* engine_ = nullptr;
@@ -501,6 +491,7 @@ class SettingsScreens final : public DesktopPart {
     bool vsyncAllowed_ = true;
     std::string settingsPath_, controlsPath_, layoutPath_;
     UserSettings settings_;
+    HudOptions hud_;
     bool dirty_ = false;
     std::string defaults_; // the shipped bindings, as text
     std::vector<ControlSlot> rows_;

@@ -111,6 +111,7 @@ const std::vector<SettingField>& settingFields() {
                {"low", "default", "high", "custom"}),
         number("renderScale", "Render scale", "Quality", &U::renderScale, 0.5, 1),
         choice("shadows", "Shadows", "Quality", &U::shadows, {"off", "low", "high"}),
+        flag("qualityScale", "Lower the resolution as the game asks", "Quality", &U::qualityScale),
     };
     return fields;
 }

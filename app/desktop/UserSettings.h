@@ -19,12 +19,13 @@ struct UserSettings {
     float musicVolume = 1;         ///< 0..1, times the scene's own music volume
     float effectsVolume = 1;       ///< 0..1, times the scene's own effects volumes
     float steeringSensitivity = 1; ///< how fast the wheels turn, times the vehicle's own rate
-    bool showFps = false;          ///< a small frame-rate counter in a corner
+    bool showFps = false;          ///< the scene's frame-rate counter
     bool minimap = true;
     bool pauseOnFocusLoss = true; ///< a level pauses, as its pause button does
     int quality = int(RenderQuality::Preset::High);
     float renderScale = 1; ///< 0.5..1
     int shadows = int(RenderQuality::Shadows::High);
+    bool qualityScale = false; ///< the 3D view at the resolution a scene's scaler asks for
 
     RenderQuality renderQuality() const;
     int width() const;

@@ -147,6 +147,51 @@ void priceTag(ImDrawList& dl, const Box& b, Color tint) {
     dl.AddCircleFilled(b.at(0.08f, 0.5f), b.h() * 0.09f, tinted({0.3f, 0.2f, 0.02f, 1}, tint));
 }
 
+// A crosshair: four strokes round a gap and a dot, each over a dark one so it reads on any
+// ground.
+void crosshair(ImDrawList& dl, const Box& b, Color tint) {
+    ImVec2 c = b.centre();
+    float r = b.side() * 0.5f, gap = r * 0.3f, w = std::max(2.5f, r * 0.12f);
+    ImU32 shade = rgba(0, 0, 0, 0.6f * tint.a), ink = tinted({1, 1, 1, 1}, tint);
+    for (int pass = 0; pass < 2; ++pass) {
+        ImU32 col = pass ? ink : shade;
+        float t = pass ? w : w + 2;
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+            dl.AddLine({c.x + float(dx) * gap, c.y + float(dy) * gap},
+                       {c.x + float(dx) * r, c.y + float(dy) * r}, col, t);
+        dl.AddCircleFilled(c, pass ? w * 0.6f : w * 0.6f + 1, col, 12);
+    }
+}
+
+// A scope's lens: a dark rim, fine cross hairs with heavy posts towards the rim, a red dot.
+void scope(ImDrawList& dl, const Box& b, Color tint) {
+    ImVec2 c = b.centre();
+    float r = b.side() * 0.5f;
+    ImU32 ink = tinted({0, 0, 0, 0.9f}, tint);
+    dl.AddLine({c.x - r, c.y}, {c.x + r, c.y}, ink, 2);
+    dl.AddLine({c.x, c.y - r}, {c.x, c.y + r}, ink, 2);
+    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        dl.AddLine({c.x + float(dx) * r * 0.55f, c.y + float(dy) * r * 0.55f},
+                   {c.x + float(dx) * r, c.y + float(dy) * r}, ink, r * 0.035f);
+    dl.AddCircle(c, r * 0.985f, ink, 96, r * 0.03f);
+    dl.AddCircleFilled(c, std::max(2.0f, r * 0.012f), tinted({0.9f, 0.1f, 0.1f, 1}, tint), 12);
+}
+
+void barFrame(ImDrawList& dl, const Box& b, Color tint) {
+    float round = b.h() * 0.35f;
+    dl.AddRectFilled(b.min, b.max, rgba(tint.r, tint.g, tint.b, tint.a), round);
+    dl.AddRect(b.min, b.max, rgba(1, 1, 1, 0.55f * tint.a), round, 0, 2);
+}
+
+// Whether a sprite is round, so a mask made of it cuts a circle.
+bool roundSprite(std::string_view s) {
+    return s == "scope" || s == "StickBackground" || s == "StickKnob";
+}
+
+void stencilCallback(const ImDrawList*, const ImDrawCmd* cmd) {
+    WidgetStencil::unpack(std::uintptr_t(cmd->UserCallbackData)).apply();
+}
+
 // Sprites that are a round control with a symbol or a word.
 struct ControlSprite {
     std::string_view name;
@@ -169,6 +214,9 @@ constexpr ControlSprite kControls[] = {
 
 void WidgetPainter::start(const DesktopContext&) {
     loadFonts();
+    stencilBits_ = WidgetStencil::available();
+    if (!stencilBits_)
+        Log::error("widgets: the window has no stencil buffer; masks do not cut their pictures");
     // The backend made the atlas's texture at its first frame: make it again with the fonts.
     if (ImGui::GetIO().Fonts->TexID) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
@@ -241,7 +289,31 @@ void WidgetPainter::paint(const Engine& engine, ImDrawList& dl, Vec3 screen, Vec
     if (hovered_ && (mouse.x != lastMouse_.x || mouse.y != lastMouse_.y)) focus_.focus(*hovered_);
     lastMouse_ = mouse;
     const SceneObject* focused = focus_.focused();
+    stencil_ = {};
     for (const WidgetItem& it : items) {
+        if (it.kind == WidgetItem::Kind::MaskEnd) {
+            setStencil(dl, {});
+            continue;
+        }
+        if (it.writesMask) {
+            // The mask's shape goes in the stencil only, then its picture is drawn as any.
+            Box b = boxOf(it.rect);
+            setStencil(dl,
+                       {.enabled = true, .ref = 1, .write = true, .colour = false, .clear = true});
+            if (roundSprite(it.sprite))
+                dl.AddCircleFilled(b.centre(), b.side() * 0.5f, rgba(1, 1, 1, 1), 64);
+            else
+                dl.AddRectFilled(b.min, b.max, rgba(1, 1, 1, 1));
+            setStencil(dl, {});
+            if (it.showsPicture) paintItem(dl, it, it.look);
+            continue;
+        }
+        if (it.kind == WidgetItem::Kind::Picture && it.material.testsStencil())
+            setStencil(dl, {.enabled = true,
+                            .compare = it.material.stencilComp,
+                            .ref = it.material.stencilRef});
+        else
+            setStencil(dl, {});
         WidgetLook look = it.look;
         if (look == WidgetLook::Normal && it.source == hovered_)
             look = mouseDown_ ? WidgetLook::Pressed : WidgetLook::Hover;
@@ -253,6 +325,13 @@ void WidgetPainter::paint(const Engine& engine, ImDrawList& dl, Vec3 screen, Vec
                        rgba(1, 0.84f, 0.1f, 1), round, 0, 4);
         }
     }
+    setStencil(dl, {});
+}
+
+void WidgetPainter::setStencil(ImDrawList& dl, const WidgetStencil& s) {
+    if (!stencilBits_ || s == stencil_) return;
+    stencil_ = s;
+    dl.AddCallback(stencilCallback, reinterpret_cast<void*>(s.pack()));
 }
 
 void WidgetPainter::paintItem(ImDrawList& dl, const WidgetItem& it, WidgetLook look) {
@@ -297,6 +376,8 @@ void WidgetPainter::paintItem(ImDrawList& dl, const WidgetItem& it, WidgetLook l
         dl.AddCircle({x, y}, r, rgba(0.1f, 0.2f, 0.35f, 1), 24, 2);
         return;
     }
+    case WidgetItem::Kind::MaskEnd:
+        return;
     case WidgetItem::Kind::Picture:
         break;
     }
@@ -321,6 +402,12 @@ void WidgetPainter::paintItem(ImDrawList& dl, const WidgetItem& it, WidgetLook l
         priceTag(dl, b, tint);
     } else if (s == "steering_wheel") {
         steeringWheel(dl, b, tint);
+    } else if (s == "crosshair") {
+        crosshair(dl, b, tint);
+    } else if (s == "scope") {
+        scope(dl, b, tint);
+    } else if (s == "bar_frame") {
+        barFrame(dl, b, tint);
     } else if (s == "StickBackground") {
         float r = b.side() * 0.48f;
         dl.AddCircleFilled(b.centre(), r, tinted({0.1f, 0.12f, 0.16f, 0.5f}, tint), 48);

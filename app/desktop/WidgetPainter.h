@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/desktop/DesktopUi.h"
+#include "platform/render/gl/WidgetStencil.h"
 #include "platform/ui/WidgetDrawList.h"
 #include "platform/ui/WidgetFocus.h"
 
@@ -20,8 +21,8 @@ class SceneObject;
 // ImGui windows (the settings screens) sit on top: the frame's WidgetDrawList, every item at its
 // rectangle, sprites drawn from shapes (no textures), labels in DejaVu Sans Bold, a button's look
 // by the mouse (hover, pressed) and its interactable flag, and a ring round the button the
-// keyboard and the pad have focused (WidgetFocus). Its buffers are kept from frame to
-// frame, so a steady frame allocates nothing.
+// keyboard and the pad have focused (WidgetFocus), and masks and cut-outs through the stencil
+// buffer. Its buffers are kept from frame to frame, so a steady frame allocates nothing.
 class WidgetPainter : public DesktopPart {
   public:
     static constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -50,6 +51,8 @@ class WidgetPainter : public DesktopPart {
     void paintItem(ImDrawList& dl, const WidgetItem& it, WidgetLook look);
     void paintLabel(ImDrawList& dl, const ScreenRect& r, float size, unsigned colour,
                     std::string_view text) const;
+    // Switches the stencil masks and cut-outs are drawn with, when it changes.
+    void setStencil(ImDrawList& dl, const WidgetStencil& s);
 
     std::string fontFile_;
     std::vector<ImFont*> fonts_; ///< same order as kFontSizes; empty: ImGui's own font
@@ -58,6 +61,8 @@ class WidgetPainter : public DesktopPart {
     Vec3 lastMouse_;
     const SceneObject* hovered_ = nullptr;
     bool mouseDown_ = false;
+    bool stencilBits_ = true;                                   ///< the window has a stencil buffer
+    WidgetStencil stencil_;                                     ///< as the last item left it
     std::vector<std::pair<std::string, std::string>> captions_; ///< name, caption
 };
 

@@ -8,6 +8,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasSpace.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/WidgetRect.h"
@@ -39,6 +40,7 @@ struct Walk {
     std::vector<WidgetItem>& out;
     Vec3 screen;
     const WidgetDrawList::PressedTest& pressed;
+    int maskDepth = 0;
 
     WidgetLook lookOf(const SceneObject& o) const {
         if (const Button* b = running<Button>(o); b && !b->interactable)
@@ -62,6 +64,7 @@ struct Walk {
         const Image* image = running<Image>(o);
         const Slider* slider = running<Slider>(o);
         const Text* text = running<Text>(o);
+        bool masks = false;
         if (image) {
             WidgetItem it;
             it.rect = rect;
@@ -71,6 +74,12 @@ struct Walk {
             // A bare image that takes presses is drawn as a button.
             it.look = own ? look : WidgetLook::Plain;
             if (it.sprite.empty() && own && look != WidgetLook::Plain) it.sprite = "button";
+            it.material = image->materialForRendering(maskDepth);
+            if (const Mask* m = running<Mask>(o); m && maskDepth == 0) {
+                it.writesMask = masks = true;
+                it.showsPicture = m->showMaskGraphic;
+                it.material = {};
+            }
             it.source = &o;
             out.push_back(it);
         } else if (own && look != WidgetLook::Plain && !slider) {
@@ -121,8 +130,16 @@ struct Walk {
             it.source = &o;
             out.push_back(it);
         }
+        if (masks) ++maskDepth;
         for (const SceneObject* ch : o.children())
             visit(*ch, rect, look);
+        if (masks) {
+            --maskDepth;
+            WidgetItem end;
+            end.kind = WidgetItem::Kind::MaskEnd;
+            end.source = &o;
+            out.push_back(end);
+        }
     }
 };
 

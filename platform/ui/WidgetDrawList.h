@@ -7,6 +7,7 @@
 
 #include "platform/math/Color.h"
 #include "platform/math/Vec3.h"
+#include "platform/ui/UiMaterial.h"
 #include "platform/ui/WidgetServer.h"
 
 namespace lh {
@@ -25,6 +26,7 @@ struct WidgetItem {
         Label,   ///< a text label, centred in `rect`, `pixelSize` high
         Caption, ///< a clickable widget's name, for those without a label of their own
         Track,   ///< a slider: `fill` is its value between its ends
+        MaskEnd, ///< the mask begun by the last item that wrote one ends here
     };
     Kind kind = Kind::Picture;
     ScreenRect rect;
@@ -34,6 +36,9 @@ struct WidgetItem {
     std::string_view sprite;
     std::string_view text; ///< labels: the component's text; captions: the object's name
     WidgetLook look = WidgetLook::Plain;
+    UiMaterial material;      ///< pictures: how they meet the masks' stencil
+    bool writesMask = false;  ///< a mask's picture: its shape becomes the mask
+    bool showsPicture = true; ///< a mask's picture is also drawn
     const SceneObject* source = nullptr;
 };
 
@@ -47,8 +52,10 @@ void canvasesInDrawOrder(const Engine& engine,
 // object at its rectangle. An image or label without a rectangle of its own takes its nearest
 // ancestor's (a button's label, a level's lock); a clickable widget without text or a picture of
 // its own is captioned with its name, and one without a picture either still shows: a button as a
-// button, another area that takes presses (a touch area) as an outline. The strings point into the
-// scene: use the list before the scene changes.
+// button, another area that takes presses (a touch area) as an outline. An image with a Mask
+// writes its shape, the pictures below it carry the material they ask for inside it, and a
+// MaskEnd item follows the last of them. The strings point into the scene: use the list before
+// the scene changes.
 class WidgetDrawList {
   public:
     // Whether a widget is held down, for the pressed look (the caller knows the pointers).

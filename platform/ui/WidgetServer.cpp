@@ -1,5 +1,6 @@
 #include "platform/ui/WidgetServer.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/core/Engine.h"
@@ -26,18 +27,28 @@ const Canvas* canvasOf(const SceneObject& o) {
     return nullptr;
 }
 
-// In the canvas's reference pixels.
-ScreenRect layout(const SceneObject& o, const WidgetRect& r, const SceneObject& canvas,
-                  Vec3 canvasSize) {
-    ScreenRect parent{0, 0, canvasSize.x, canvasSize.y};
+// A rectangle in the canvas's reference pixels and the scale the object's children inherit.
+struct Laid {
+    ScreenRect rect;
+    float sx = 1, sy = 1;
+};
+
+// The local scales of the object and its ancestors below the canvas scale its rectangle about
+// its centre (a pressed button swells, a crosshair widens) and the offsets of its children.
+Laid layout(const SceneObject& o, const WidgetRect& r, const SceneObject& canvas, Vec3 canvasSize) {
+    Laid parent{{0, 0, canvasSize.x, canvasSize.y}};
     for (const SceneObject* p = o.parent(); p && p != &canvas; p = p->parent())
         if (const WidgetRect* pr = p->getComponent<WidgetRect>()) {
             parent = layout(*p, *pr, canvas, canvasSize);
             break;
         }
-    float cx = parent.x + r.anchor.x * parent.width + r.position.x;
-    float cy = parent.y + r.anchor.y * parent.height + r.position.y;
-    return {cx - r.size.x / 2, cy - r.size.y / 2, r.size.x, r.size.y};
+    const Vec3 own = o.localScale();
+    const float sx = parent.sx * own.x, sy = parent.sy * own.y;
+    const ScreenRect& pr = parent.rect;
+    float cx = pr.x + r.anchor.x * pr.width + r.position.x * parent.sx;
+    float cy = pr.y + r.anchor.y * pr.height + r.position.y * parent.sy;
+    float w = std::fabs(r.size.x * sx), h = std::fabs(r.size.y * sy);
+    return {{cx - w / 2, cy - h / 2, w, h}, sx, sy};
 }
 
 bool interactable(const Component& c) {
@@ -69,7 +80,7 @@ void pickIn(SceneObject& o, Vec3 point, Vec3 screen, const Canvas* canvas, Best&
     if (canvas && o.getComponent<WidgetRect>() && takesPointer(o)) {
         float scale = canvas_space::scale(*canvas, screen);
         const SceneObject& co = canvas->object();
-        ScreenRect r = layout(o, *o.getComponent<WidgetRect>(), co, screen / scale);
+        ScreenRect r = layout(o, *o.getComponent<WidgetRect>(), co, screen / scale).rect;
         ScreenRect s{r.x * scale, r.y * scale, r.width * scale, r.height * scale};
         // Later in the walk is drawn later, so on top inside the same sorting order.
         if (s.contains(point) && (!best.object || canvas->sortingOrder >= best.order)) {
@@ -98,7 +109,7 @@ std::optional<ScreenRect> WidgetServer::screenRect(const SceneObject& o, Vec3 sc
     const Canvas* canvas = canvasOf(o);
     if (!r || !canvas) return std::nullopt;
     float scale = canvas_space::scale(*canvas, screen);
-    ScreenRect u = layout(o, *r, canvas->object(), screen / scale);
+    ScreenRect u = layout(o, *r, canvas->object(), screen / scale).rect;
     return ScreenRect{u.x * scale, u.y * scale, u.width * scale, u.height * scale};
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/MenuPanel.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"

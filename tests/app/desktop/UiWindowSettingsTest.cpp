@@ -45,10 +45,10 @@ class UiWindowSettings : public WindowTest {
     }
 };
 
-// The frame-rate counter's yellow figures in the top left corner.
+// The frame-rate counter's figures in the top left corner, red to green by the rate.
 double counterShare(const ImageRgba& img) {
     return sharePx(img, 8, 8, 110, 36, [](Rgb c) {
-        return c.r > 0.8f && c.g > 0.7f && c.b < 0.4f && c.r > c.b + 0.5f;
+        return c.b < 0.3f && c.r + c.g > 0.75f && c.r + c.g > 3 * c.b + 0.5f;
     });
 }
 

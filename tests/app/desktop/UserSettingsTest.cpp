@@ -36,6 +36,7 @@ TEST(UserSettings, EverySettingSurvivesASaveAndALoad) {
     s.effectsVolume = 0.55f;
     s.steeringSensitivity = 1.5f;
     s.showFps = true;
+    s.qualityScale = true;
     s.minimap = false;
     s.pauseOnFocusLoss = false;
     s.quality = int(RenderQuality::Preset::Custom);
