@@ -290,6 +290,7 @@ void WidgetPainter::paint(const Engine& engine, ImDrawList& dl, Vec3 screen, Vec
     lastMouse_ = mouse;
     const SceneObject* focused = focus_.focused();
     stencil_ = {};
+    labelCount_ = 0;
     for (const WidgetItem& it : items) {
         if (it.kind == WidgetItem::Kind::MaskEnd) {
             setStencil(dl, {});
@@ -445,55 +446,71 @@ void WidgetPainter::paintItem(ImDrawList& dl, const WidgetItem& it, WidgetLook l
 }
 
 // Lines wrapped to the rectangle's width, each centred, the block centred in the rectangle;
-// a light text gets a dark shadow so it reads over the world.
+// a light text gets a dark shadow so it reads over the world. The n-th label of a frame keeps
+// its lines from the last frame while its text, size and width stay the same.
 void WidgetPainter::paintLabel(ImDrawList& dl, const ScreenRect& r, float size, unsigned colour,
-                               std::string_view text) const {
+                               std::string_view text) {
     ImFont* font = fontFor(size);
     if (!font || text.empty() || size <= 0) return;
     size = std::max(size, kSmallestText);
-    const float scale = size / font->FontSize;
     const float wrap = std::max(r.width, size);
-    const char* const end = text.data() + text.size();
-    // Two passes over the lines: count them, then draw them.
-    auto eachLine = [&](auto&& line) {
-        const char* s = text.data();
-        while (s < end) {
-            const char* para = s;
-            while (para < end && *para != '\n')
-                ++para;
-            while (s < para) {
-                const char* brk = font->CalcWordWrapPositionA(scale, s, para, wrap);
-                if (brk <= s) brk = s + 1;
-                const char* e = brk;
-                while (e > s && e[-1] == ' ')
-                    --e;
-                line(s, e);
-                s = brk;
-                while (s < para && *s == ' ')
-                    ++s;
-            }
-            if (para < end) {
-                if (s == para && (para == text.data() || para[-1] == '\n')) line(para, para);
-                s = para + 1;
-            }
-        }
-    };
-    int lines = 0;
-    eachLine([&](const char*, const char*) { ++lines; });
-    float y = r.y + (r.height - float(lines) * size) / 2;
+    if (labelCount_ == labels_.size()) labels_.emplace_back();
+    LabelLayout& l = labels_[labelCount_++];
+    if (l.font != font || l.size != size || l.wrap != wrap || l.text != text)
+        layOut(l, font, size, wrap, text);
+    const char* const base = l.text.data();
+    float y = r.y + (r.height - float(l.lines.size()) * size) / 2;
     unsigned alpha = colour >> 24;
     float luma = float(colour & 0xff) * 0.3f + float((colour >> 8) & 0xff) * 0.59f +
                  float((colour >> 16) & 0xff) * 0.11f;
     bool shadow = luma > 128 && alpha > 0;
     ImU32 shade = (ImU32(alpha) * 3 / 5) << 24;
     float off = std::max(1.0f, size / 18);
-    eachLine([&](const char* s, const char* e) {
-        float w = font->CalcTextSizeA(size, FLT_MAX, 0, s, e).x;
-        ImVec2 p{std::floor(r.x + (r.width - w) / 2), std::floor(y)};
+    for (const LabelLine& line : l.lines) {
+        const char* s = base + line.begin;
+        const char* e = base + line.end;
+        ImVec2 p{std::floor(r.x + (r.width - line.width) / 2), std::floor(y)};
         if (shadow) dl.AddText(font, size, {p.x + off, p.y + off}, shade, s, e);
         dl.AddText(font, size, p, colour, s, e);
         y += size;
-    });
+    }
+}
+
+void WidgetPainter::layOut(LabelLayout& l, ImFont* font, float size, float wrap,
+                           std::string_view text) {
+    l.font = font;
+    l.size = size;
+    l.wrap = wrap;
+    l.text.assign(text);
+    l.lines.clear();
+    const float scale = size / font->FontSize;
+    const char* const begin = l.text.data();
+    const char* const end = begin + l.text.size();
+    auto line = [&](const char* s, const char* e) {
+        l.lines.push_back({uint32_t(s - begin), uint32_t(e - begin),
+                           font->CalcTextSizeA(size, FLT_MAX, 0, s, e).x});
+    };
+    const char* s = begin;
+    while (s < end) {
+        const char* para = s;
+        while (para < end && *para != '\n')
+            ++para;
+        while (s < para) {
+            const char* brk = font->CalcWordWrapPositionA(scale, s, para, wrap);
+            if (brk <= s) brk = s + 1;
+            const char* e = brk;
+            while (e > s && e[-1] == ' ')
+                --e;
+            line(s, e);
+            s = brk;
+            while (s < para && *s == ' ')
+                ++s;
+        }
+        if (para < end) {
+            if (s == para && (para == begin || para[-1] == '\n')) line(para, para);
+            s = para + 1;
+        }
+    }
 }
 
 } // namespace lh

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,8 +50,20 @@ class WidgetPainter : public DesktopPart {
     ImFont* fontFor(float pixels) const;
     std::string_view caption(std::string_view name);
     void paintItem(ImDrawList& dl, const WidgetItem& it, WidgetLook look);
+    // A label's lines as last laid out, by offsets into its copy of the text.
+    struct LabelLine {
+        uint32_t begin, end;
+        float width; ///< pixels
+    };
+    struct LabelLayout {
+        std::string text;
+        const ImFont* font = nullptr;
+        float size = 0, wrap = 0;
+        std::vector<LabelLine> lines;
+    };
     void paintLabel(ImDrawList& dl, const ScreenRect& r, float size, unsigned colour,
-                    std::string_view text) const;
+                    std::string_view text);
+    static void layOut(LabelLayout& l, ImFont* font, float size, float wrap, std::string_view text);
     // Switches the stencil masks and cut-outs are drawn with, when it changes.
     void setStencil(ImDrawList& dl, const WidgetStencil& s);
 
@@ -64,6 +77,8 @@ class WidgetPainter : public DesktopPart {
     bool stencilBits_ = true;                                   ///< the window has a stencil buffer
     WidgetStencil stencil_;                                     ///< as the last item left it
     std::vector<std::pair<std::string, std::string>> captions_; ///< name, caption
+    std::vector<LabelLayout> labels_; ///< the frame's labels in the order drawn
+    size_t labelCount_ = 0;
 };
 
 } // namespace lh
