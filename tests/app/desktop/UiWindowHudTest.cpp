@@ -73,5 +73,39 @@ TEST_F(UiWindowHud, AScopeShowsTheWorldOnlyThroughItsLens) {
     EXPECT_GT(sharePx(img, 1060, 146, 200, 40, white), 0.04) << "the rounds over the cover";
 }
 
+// In the truck game the frame-rate counter and the resolution scaler stand off; the two
+// settings start them: the counter writes the rate, the scaler records the first screen size
+// and asks for two thirds of it.
+TEST_F(UiWindowHud, TheGamesCounterAndScalerWaitForTheirSettings) {
+    script(R"([{"at": 1.5, "dump": "on"}])");
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "both settings on" : "the defaults");
+        std::filesystem::create_directories(dir / "config/longhaul");
+        std::ofstream(dir / "config/longhaul/settings.json")
+            << (on ? R"({"format": 1, "showFps": true, "qualityScale": true})"
+                   : R"({"format": 1})");
+        std::filesystem::remove(dir / "store.db");
+        WindowRun r = runWindow(dir, "--scene 3rd_Scene --level 1 --mode 1 --script script.json "
+                                     "--dump dump.json");
+        ASSERT_EQ(r.code, 0) << r.err;
+        nlohmann::json d = dump();
+        const nlohmann::json* fps = dumpedObject(d["snapshots"]["on"], "Canvas/FPS");
+        ASSERT_NE(fps, nullptr);
+        EXPECT_EQ((*fps)["active"], on);
+        nlohmann::json label = dumpedField(d["snapshots"]["on"], "Canvas/FPS", "Text", "text");
+        std::string text = label.is_string() ? label.get<std::string>() : "";
+        EXPECT_EQ(!text.empty() && text.ends_with("FPS"), on) << text;
+        int asked = 0;
+        for (auto& call : d["services"])
+            asked += call["service"] == "screen" && call["detail"] == "853x480 fullscreen";
+        EXPECT_EQ(asked, on ? 1 : 0) << d["services"].dump();
+        EXPECT_EQ(d["store"].contains("screenresolutionWid"), on) << d["store"].dump();
+        if (on) {
+            EXPECT_EQ(d["store"]["screenresolutionWid"], 1280);
+            EXPECT_EQ(d["store"]["screenresolutionHi"], 720);
+        }
+    }
+}
+
 } // namespace
 } // namespace lh::test
