@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "camera/CamPivotController.h"
+#include "character/TovFootPlacement.h"
 #include "character/Weapon.h"
 #include "character/WeaponAimRotationCenter.h"
 #include "input_hud/GameManagerAndUI.h"
@@ -223,6 +224,7 @@ void ThirdPersonController::start() {
     anim = getComponent<Animator>();
     rb = getComponent<Rigidbody>();
     AudioS = getComponent<AudioSource>();
+    FootPlacerIK = getComponent<TovFootPlacement>();
     WeaponID = -1;
     WeaponLayer.bits =
         Physics::mask({"Default", "Terrain", "Vehicle Mesh Collider", "Walls", "Weapon"});

@@ -626,6 +626,7 @@ void Animator::runHooks() {
         if (deltaRotation_ != Quat::identity())
             o.setRotation((deltaRotation_ * o.rotation()).normalized());
     }
+    if (ctrl_) goalsFromPose();
     size_t nLayers = ctrl_ ? runs_.size() : 1;
     for (size_t li = 0; li < nLayers; ++li) {
         if (ctrl_ && !ctrl_->layers[li].ikPass) continue;
@@ -637,6 +638,14 @@ void Animator::runHooks() {
             engine().guarded(*c, "onAnimatorIK", [c, layer] { c->onAnimatorIK(layer); });
         }
     }
+}
+
+void Animator::goalsFromPose() {
+    for (size_t g = 0; g < goals_.size(); ++g)
+        if (SceneObject* end = bones_[size_t(kLimbs[g][2])]) {
+            goals_[g].position = end->position();
+            goals_[g].rotation = end->rotation();
+        }
 }
 
 void Animator::solveIK() {
@@ -728,6 +737,17 @@ void Animator::setIKRotationWeight(AvatarIKGoal goal, float w) {
 }
 Vec3 Animator::getIKPosition(AvatarIKGoal goal) const {
     return goals_[size_t(goal)].position;
+}
+Quat Animator::getIKRotation(AvatarIKGoal goal) const {
+    return goals_[size_t(goal)].rotation;
+}
+
+Vec3 Animator::bodyPosition() const {
+    SceneObject* hips = bones_[size_t(HumanBone::Hips)];
+    return hips ? hips->position() : object().position();
+}
+void Animator::setBodyPosition(Vec3 p) {
+    if (SceneObject* hips = bones_[size_t(HumanBone::Hips)]) hips->setPosition(p);
 }
 void Animator::setLookAtPosition(Vec3 p) {
     lookAt_.position = p;

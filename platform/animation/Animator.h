@@ -87,12 +87,19 @@ class Animator : public Component {
 
     SceneObject* getBoneTransform(HumanBone bone) const;
 
-    // IK goals, set from onAnimatorIK hooks; weights go back to 0 after each step.
+    // The body (the hips) in world space; set from an IK pass, it moves the whole pose for
+    // this step only. Without hips, the object's position (and setting it does nothing).
+    Vec3 bodyPosition() const;
+    void setBodyPosition(Vec3 worldPosition);
+
+    // IK goals, set from onAnimatorIK hooks; weights go back to 0 after each step. Until a hook
+    // sets them, a limb's goal is where the animation puts its end bone this step.
     void setIKPosition(AvatarIKGoal goal, Vec3 worldPosition);
     void setIKPositionWeight(AvatarIKGoal goal, float weight);
     void setIKRotation(AvatarIKGoal goal, Quat worldRotation);
     void setIKRotationWeight(AvatarIKGoal goal, float weight);
     Vec3 getIKPosition(AvatarIKGoal goal) const;
+    Quat getIKRotation(AvatarIKGoal goal) const;
     void setLookAtPosition(Vec3 worldPosition);
     void setLookAtWeight(float weight, float body = 0, float head = 1, float eyes = 0,
                          float clamp = 0.5f);
@@ -168,6 +175,7 @@ class Animator : public Component {
     void pose();
     void rootMotion(float dt);
     void runHooks();
+    void goalsFromPose();
     void solveIK();
 
     std::shared_ptr<const AnimatorController> ctrl_;
