@@ -174,6 +174,16 @@ bool rayBox(const btCollisionObject* obj, const btVector3& from, const btVector3
     return true;
 }
 
+// Points a broadphase walk along the segment from a to b.
+void aim(btBroadphaseRayCallback& walk, const btVector3& a, const btVector3& b) {
+    btVector3 dir = (b - a).normalized();
+    for (int i = 0; i < 3; ++i) {
+        walk.m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+        walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0;
+    }
+    walk.m_lambda_max = dir.dot(b - a);
+}
+
 // Broadphase walk that hands boxes to rayBox and everything else to Bullet.
 struct BroadRay : btBroadphaseRayCallback {
     btCollisionWorld::RayResultCallback& result;
@@ -182,12 +192,7 @@ struct BroadRay : btBroadphaseRayCallback {
     BroadRay(btCollisionWorld::RayResultCallback& r, const btVector3& a, const btVector3& b)
         : result(r), from(a), to(b), fromT(btQuaternion::getIdentity(), a),
           toT(btQuaternion::getIdentity(), b) {
-        btVector3 dir = (b - a).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = dir.dot(b - a);
+        aim(*this, a, b);
     }
     bool process(const btBroadphaseProxy* proxy) override {
         if (result.m_closestHitFraction == 0) return false;
@@ -205,6 +210,112 @@ struct BroadRay : btBroadphaseRayCallback {
             btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(obj), shape,
                                             obj->getWorldTransform(), result);
         }
+        return true;
+    }
+};
+
+// The earliest touch of a sphere of radius r moving from a by d (both in the box's frame)
+// with a box of half extents h: the fraction of d and the contact point. False when the sphere
+// never touches it within d. Exact: the sphere's centre meets the box rounded by r, whose flat
+// faces lie on the box grown by r, and whose edges and corners are cylinders and spheres.
+bool sweepSphereBox(const btVector3& a, const btVector3& d, btScalar r, const btVector3& h,
+                    btScalar& fraction, btVector3& contact) {
+    btScalar enter = 0, leave = 1;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        btScalar e = h[i] + r;
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (a[i] < -e || a[i] > e) return false;
+            continue;
+        }
+        btScalar t0 = (-e - a[i]) / d[i], t1 = (e - a[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    if (axis < 0) return false; // starts inside the grown box
+    btVector3 p = a + d * enter;
+    int outside = 0;
+    for (int i = 0; i < 3; ++i)
+        outside += std::fabs(p[i]) > h[i] + 1e-5f * (h[i] + r) ? 1 : 0;
+    btScalar best = 2;
+    if (outside <= 1) {
+        best = enter; // on a face
+    } else {
+        // Past an edge or corner of the box: the nearest of the rounded ones. r^2 = |q + d t|^2.
+        auto root = [&](const btVector3& q, const btVector3& dir) {
+            btScalar A = dir.length2(), B = 2 * q.dot(dir), C = q.length2() - r * r;
+            btScalar disc = B * B - 4 * A * C;
+            if (A < 1e-12f || disc < 0) return btScalar(2);
+            return (-B - std::sqrt(disc)) / (2 * A);
+        };
+        for (int c = 0; c < 8; ++c) {
+            btVector3 v(c & 1 ? h[0] : -h[0], c & 2 ? h[1] : -h[1], c & 4 ? h[2] : -h[2]);
+            btScalar t = root(a - v, d);
+            if (t >= 0 && t < best) best = t;
+        }
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < 4; ++c) {
+                int i = (k + 1) % 3, j = (k + 2) % 3;
+                btVector3 v(0, 0, 0), flat = d;
+                v[i] = c & 1 ? h[i] : -h[i];
+                v[j] = c & 2 ? h[j] : -h[j];
+                btVector3 q = a - v;
+                q[k] = flat[k] = 0;
+                btScalar t = root(q, flat);
+                if (t >= 0 && t < best && std::fabs(a[k] + d[k] * t) <= h[k]) best = t;
+            }
+        if (best > 1) return false;
+    }
+    fraction = best;
+    btVector3 centre = a + d * best;
+    for (int i = 0; i < 3; ++i)
+        contact[i] = std::clamp(centre[i], -h[i], h[i]);
+    return true;
+}
+
+// Broadphase walk of a sphere sweep that hands boxes to sweepSphereBox and everything else to
+// Bullet, whose general convex sweep costs several times more.
+struct BroadSphere : btBroadphaseRayCallback {
+    btCollisionWorld::ConvexResultCallback& result;
+    const btSphereShape& sphere;
+    btTransform fromT, toT;
+    BroadSphere(btCollisionWorld::ConvexResultCallback& r, const btSphereShape& s,
+                const btVector3& a, const btVector3& b)
+        : result(r), sphere(s), fromT(btQuaternion::getIdentity(), a),
+          toT(btQuaternion::getIdentity(), b) {
+        aim(*this, a, b);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == 0) return false;
+        if (!result.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const btCollisionShape* shape = obj->getCollisionShape();
+        const btTransform& t = obj->getWorldTransform();
+        btVector3 a = t.invXform(fromT.getOrigin());
+        btVector3 d = t.invXform(toT.getOrigin()) - a;
+        btScalar r = sphere.getRadius();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            btVector3 nearest(std::clamp(a[0], -h[0], h[0]), std::clamp(a[1], -h[1], h[1]),
+                              std::clamp(a[2], -h[2], h[2]));
+            // Touching at the start: Bullet's answer, as before.
+            if ((a - nearest).length2() > r * r) {
+                btScalar f;
+                btVector3 contact;
+                if (sweepSphereBox(a, d, r, h, f, contact) && f <= result.m_closestHitFraction) {
+                    btVector3 n = (t.getBasis() * (a + d * f - contact)).normalized();
+                    btCollisionWorld::LocalConvexResult hit(obj, nullptr, n, t * contact, f);
+                    result.addSingleResult(hit, true);
+                }
+                return true;
+            }
+        }
+        btCollisionWorld::objectQuerySingle(&sphere, fromT, toT, obj, shape, t, result, 0);
         return true;
     }
 };
@@ -295,11 +406,11 @@ std::optional<RayHit> PhysicsServer::sphereCast(WorldId id, Vec3 origin, float r
     if (!(radius > 0)) throw PhysicsError("radius", "must be > 0");
     const WorldRec& w = impl_->world(id);
     btSphereShape sphere(radius);
-    Vec3 to = origin + direction.normalized() * maxDistance;
-    btTransform a(btQuaternion::getIdentity(), toBt(origin));
-    btTransform b(btQuaternion::getIdentity(), toBt(to));
+    btVector3 from = toBt(origin), to = toBt(origin + direction.normalized() * maxDistance);
     SweepCb cb(f);
-    w.dyn->convexSweepTest(&sphere, a, b, cb, 0);
+    BroadSphere sweep(cb, sphere, from, to);
+    btVector3 reach(radius, radius, radius);
+    w.broadphase->rayTest(from, to, sweep, -reach, reach);
     if (!cb.best.hit) return std::nullopt;
     cb.best.normal.safeNormalize();
     return toHit(cb.best, maxDistance);

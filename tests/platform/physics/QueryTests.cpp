@@ -146,3 +146,61 @@ TEST_F(QueryFixture, SphereCastStopsWhereTheSphereTouches) {
     ASSERT_TRUE(side);
     EXPECT_EQ(side->collider, ballCollider);
 }
+
+// A sphere swept past a turned box from all round: where it first touches the box's faces,
+// edges or corners, against the touch found by walking the centre's distance to the box.
+TEST(SphereCastAgainstABox, TouchesWhereTheDistanceFirstReachesTheRadius) {
+    test::TestWorld t{WorldDesc{}, false};
+    const Vec3 half{1, 0.5f, 0.75f}, centre{0, 2, 0};
+    const Quat turn = Quat::euler(20, 35, 10);
+    ColliderId box =
+        t.server.createCollider(t.world, ColliderDesc::box(half).at(Pose{centre, turn}));
+    auto distanceToBox = [&](Vec3 p) {
+        Vec3 l = turn.inverse() * (p - centre);
+        Vec3 c{clamp(l.x, -half.x, half.x), clamp(l.y, -half.y, half.y),
+               clamp(l.z, -half.z, half.z)};
+        return distance(l, c);
+    };
+    const float r = 0.3f, length = 8;
+    int faces = 0, rounded = 0, misses = 0;
+    uint32_t seed = 12345;
+    auto random = [&] { return float((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f; };
+    for (int i = 0; i < 300; ++i) {
+        // From 4 m out, aimed at a point near the box (within 1.6 m of its centre).
+        Vec3 from =
+            centre + Vec3{random() - 0.5f, random() - 0.5f, random() - 0.5f}.normalized() * 4;
+        Vec3 aim = centre + Vec3{random() - 0.5f, random() - 0.5f, random() - 0.5f} * 3.2f;
+        Vec3 dir = (aim - from).normalized();
+        // The reference: the first step whose distance is within the radius, then halving.
+        float lo = 0, hi = -1;
+        for (int k = 1; k <= 4000 && hi < 0; ++k)
+            if (distanceToBox(from + dir * (length * k / 4000)) <= r) hi = length * k / 4000;
+        auto hit = t.server.sphereCast(t.world, from, r, dir, length);
+        SCOPED_TRACE(i);
+        if (hi < 0) {
+            EXPECT_FALSE(hit) << "the reference finds no touch";
+            ++misses;
+            continue;
+        }
+        lo = hi - length / 4000;
+        for (int k = 0; k < 40; ++k) {
+            float mid = (lo + hi) / 2;
+            (distanceToBox(from + dir * mid) <= r ? hi : lo) = mid;
+        }
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->collider, box);
+        EXPECT_NEAR(hit->distance, hi, 1e-3f);
+        Vec3 at = from + dir * hit->distance;
+        EXPECT_NEAR(distance(at, hit->point), r, 1e-3f) << "the contact is one radius away";
+        EXPECT_LT(distanceToBox(hit->point), 1e-3f) << "on the box";
+        EXPECT_NEAR(distance(hit->normal, (at - hit->point) / r), 0, 1e-2f);
+        Vec3 l = turn.inverse() * (hit->point - centre);
+        int onEdges = (std::fabs(std::fabs(l.x) - half.x) < 1e-3f) +
+                      (std::fabs(std::fabs(l.y) - half.y) < 1e-3f) +
+                      (std::fabs(std::fabs(l.z) - half.z) < 1e-3f);
+        (onEdges >= 2 ? rounded : faces)++;
+    }
+    EXPECT_GT(faces, 50);
+    EXPECT_GT(rounded, 20) << "edges and corners are met too";
+    EXPECT_GT(misses, 10);
+}
