@@ -139,6 +139,7 @@ void Vehicle::VehicleControl() {
         WheelCollider& w = *WheelColliders[i];
         if (!IsOn) {
             w.brakeTorque = BreakForce * 0.25f; // parking brake
+            w.motorTorque = 0;                  // and nobody on the throttle
             continue;
         }
         w.brakeTorque = _break ? BreakForce : Friction - std::fabs(Friction * _vertical);
@@ -149,7 +150,9 @@ void Vehicle::VehicleControl() {
                                                            : WheelRotationVelocity * 4;
                 w.steerAngle += (WheelAngleMax * _horizontal - w.steerAngle) * clamp01(rate * dt);
             }
-            if (_vertical != 0) w.motorTorque = _vertical * TorqueForce;
+            // Released, the motor lets go: a kept torque would drive a car nobody steers on
+            // to its top speed.
+            w.motorTorque = _vertical * TorqueForce;
         } else {
             WheelCollider& front = *WheelColliders[0];
             front.steerAngle += (_horizontal * WheelAngleMax - front.steerAngle) *
@@ -185,10 +188,14 @@ void Vehicle::AntiOverturned() {
 }
 
 void Vehicle::ControllMotorcycle() {
-    if (!IsOn) return;
+    // Parked on the ground it stands as if on its stand: unleaned and held upright like a ridden
+    // one. Left alone the tyres' contacts would tip it onto its side.
+    if (!IsOn && !OnFloor) return;
     SceneObject& self = object();
     float dt = engine().time.deltaTime();
-    if (!ControllRotation) {
+    if (!IsOn) {
+        RotZ = angleLerp(RotZ, 0, dt * 6);
+    } else if (!ControllRotation) {
         RotZ = 0;
     } else {
         float m = rb->velocity.magnitude() > 0.00001f ? 1.0f : 0.0f;

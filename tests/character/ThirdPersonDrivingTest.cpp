@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -7,6 +8,7 @@
 #include "character/TovFootPlacement.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "vehicle/Vehicle.h"
 
 namespace lh::test {
@@ -119,6 +121,38 @@ TEST_F(ThirdPersonDrivingTest, LeavingToTheLeftAndBoardingAgain) {
     }
 }
 
+// Boarded upright, the motorcycle keeps its rider up through a turn, and stands once left.
+TEST_F(ThirdPersonDrivingTest, TheMotorcycleCarriesItsRiderThroughATurnAndStandsWhenLeft) {
+    load("Kit_Playground");
+    board("KitMotorcycle");
+    tick(10);
+    SceneObject& bike = obj("KitMotorcycle");
+    auto roll = [&] {
+        float r = bike.eulerAngles().z;
+        return std::fabs(r > 180 ? r - 360 : r);
+    };
+    hold("Vertical", 0.5f);
+    hold("Horizontal", -0.5f);
+    float worst = 0;
+    for (int i = 0; i < 150; ++i) {
+        tick();
+        worst = std::max(worst, roll());
+    }
+    EXPECT_LT(worst, 50);
+    EXPECT_GT(comp<Rigidbody>("KitMotorcycle").velocity.magnitude(), 3) << "it rode";
+    release("Vertical");
+    release("Horizontal");
+    tick(60);
+    press("Interact");
+    ASSERT_FALSE(tpc().IsDriving);
+    worst = 0;
+    for (int i = 0; i < 240; ++i) {
+        tick();
+        if (i > 120) worst = std::max(worst, roll());
+    }
+    EXPECT_LT(worst, 10) << "parked, it stands";
+}
+
 TEST_F(ThirdPersonDrivingTest, LeavingTheAreaWhileDrivingKeepsTheVehicle) {
     board("KitCar");
     Collider& area = comp<Collider>("KitCar/BoardingArea");
@@ -179,14 +213,15 @@ TEST_F(ThirdPersonDrivingTest, IKGoalsReachTheLimbMarkers) {
             EXPECT_LT((a.getIKPosition(l.goal) - l.marker->position()).magnitude(), 0.05f);
             SceneObject* bone = a.getBoneTransform(l.bone);
             ASSERT_NE(bone, nullptr);
-            // Out of reach, the limb stretches straight towards the marker.
+            // The markers are within the limbs' reach: hands and feet are on them.
             SceneObject* lower = bone->parent();
             SceneObject* upper = lower->parent();
             float reach = distance(upper->position(), lower->position()) +
                           distance(lower->position(), bone->position());
-            float gap = std::max(0.0f, distance(upper->position(), l.marker->position()) - reach);
-            EXPECT_NEAR(distance(bone->position(), l.marker->position()), gap, 0.05f)
-                << "bone " << int(l.bone) << " gap " << gap;
+            EXPECT_LT(distance(upper->position(), l.marker->position()), reach)
+                << "bone " << int(l.bone);
+            EXPECT_LT(distance(bone->position(), l.marker->position()), 0.02f)
+                << "bone " << int(l.bone);
         }
     }
 }

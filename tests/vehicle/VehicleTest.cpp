@@ -84,7 +84,7 @@ TEST_F(VehicleYard, SpeedAboveTheCapIsClampedEachStepWithItsDirection) {
     }
 }
 
-TEST_F(VehicleYard, ACarKeepsItsLastTorqueAtZeroThrottleAndBrakesByFrictionOrTheBrakeKey) {
+TEST_F(VehicleYard, ACarLetsItsMotorGoAtZeroThrottleAndBrakesByFrictionOrTheBrakeKey) {
     runFor(0.5);
     car().IsOn = true;
     bike().IsOn = true;
@@ -101,8 +101,8 @@ TEST_F(VehicleYard, ACarKeepsItsLastTorqueAtZeroThrottleAndBrakesByFrictionOrThe
         float carTorque, carBrake, bikeTorque, bikeBrake;
     };
     Vehicle& b = bike();
-    for (Case c : {Case{"released", 0, nullptr, 2000, 200, 0, 60},
-                   Case{"brake button", 0, "Next", 2000, 8000, 0, 2000},
+    for (Case c : {Case{"released", 0, nullptr, 0, 200, 0, 60},
+                   Case{"brake button", 0, "Next", 0, 8000, 0, 2000},
                    Case{"jump held is full throttle", 0, "Jump", 2000, 0, 600, 0},
                    Case{"half reverse", -0.25f, nullptr, -1000, 100, -300, 30}}) {
         SCOPED_TRACE(c.what);
@@ -125,6 +125,20 @@ TEST_F(VehicleYard, ACarKeepsItsLastTorqueAtZeroThrottleAndBrakesByFrictionOrThe
     for (const auto& w : car().WheelColliders)
         EXPECT_FLOAT_EQ(w->brakeTorque, car().BreakForce);
     key("Space", false);
+    hold("Vertical", 0);
+
+    // Three seconds of full throttle, then the keys let go at once: it rolls to a stop.
+    place("Car", {0, 0.5f, -60});
+    runFor(0.5);
+    hold("Vertical", 0.5f);
+    runFor(3);
+    float letGo = body("Car").velocity.magnitude();
+    EXPECT_GT(letGo, 10);
+    hold("Vertical", 0);
+    double released = engine->time.time;
+    while (body("Car").velocity.magnitude() > 0.1f && engine->time.time - released < 30)
+        tick();
+    EXPECT_LT(engine->time.time - released, 20) << "from " << letGo << " m/s";
 }
 
 TEST_F(VehicleYard, SteeringEasesToTheLockAndBackFourTimesAsFast) {
@@ -271,6 +285,50 @@ TEST_F(VehicleYard, AMotorcycleRidesASteadyCircleWithoutFalling) {
         hold("Vertical", 0);
         hold("Horizontal", 0);
         b.IsOn = false;
+    }
+}
+
+// A rider's ten seconds: a full-lock left circle, then a slalom at speed, then the motorcycle
+// is parked and left standing.
+TEST_F(VehicleYard, AMotorcycleRidesALeftCircleAndASlalomAndStandsWhenParked) {
+    auto roll = [&] {
+        float r = obj("Bike").eulerAngles().z;
+        return std::fabs(r > 180 ? r - 360 : r);
+    };
+    struct Case {
+        const char* ride;
+        float steerEvery; // s between steering flips; 0: held one way
+    };
+    for (Case c : {Case{"left circle", 0}, Case{"slalom", 1.5f}}) {
+        SCOPED_TRACE(c.ride);
+        place("Bike", {20, 0.1f, 0});
+        Vehicle& b = bike();
+        b.IsOn = true;
+        hold("Vertical", 0.5f);
+        runFor(1);
+        float worst = 0, fastest = 0;
+        for (int i = 0; i < 600; ++i) {
+            float t = float(i) / 60;
+            bool left = c.steerEvery == 0 || int(t / c.steerEvery) % 2 == 0;
+            hold("Horizontal", left ? -0.5f : 0.5f);
+            tick();
+            worst = std::max(worst, roll());
+            fastest = std::max(fastest, body("Bike").velocity.magnitude());
+            ASSERT_FALSE(b.IsOverturned) << "frame " << i;
+        }
+        EXPECT_LT(worst, 50);
+        EXPECT_GT(fastest, 5) << "at speed";
+
+        // Parked: the rider lets go and steps off.
+        hold("Vertical", 0);
+        hold("Horizontal", 0);
+        b.IsOn = false;
+        worst = 0;
+        for (int i = 0; i < 300; ++i) {
+            tick();
+            if (i > 120) worst = std::max(worst, roll());
+        }
+        EXPECT_LT(worst, 10) << "it stands when parked";
     }
 }
 
