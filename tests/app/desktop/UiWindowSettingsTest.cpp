@@ -45,9 +45,9 @@ class UiWindowSettings : public WindowTest {
     }
 };
 
-// The frame-rate counter's figures in the top left corner, red to green by the rate.
+// The menu's frame-rate counter, at the top in the middle, red to green by the rate.
 double counterShare(const ImageRgba& img) {
-    return sharePx(img, 8, 8, 110, 36, [](Rgb c) {
+    return sharePx(img, 590, 8, 100, 30, [](Rgb c) {
         return c.b < 0.3f && c.r + c.g > 0.75f && c.r + c.g > 3 * c.b + 0.5f;
     });
 }
