@@ -5,7 +5,11 @@
 // none of it (kit:0: the components disabled while the benchmark moves the body along the same
 // path at the same speed, so physics, triggers and the rest of the frame stay the same), and
 // without the animator (kit:5) or the camera (kit:3) alone. kit:7 less kit:0 is the character's
-// cost per frame. Every row counts heap allocations per steady frame.
+// cost per frame. The kit car driven round a circle in the playground runs the same way: with the
+// vehicle and its driver (kit:3), also with the camera (kit:7), without the animator (kit:1), and
+// with neither (kit:0: the benchmark writes the wheels what the vehicle would write), so kit:3
+// less kit:0 is the vehicle's and the driving character's own work. Every row counts heap
+// allocations per steady frame.
 
 #include <benchmark/benchmark.h>
 
@@ -28,10 +32,12 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneLibrary.h"
 #include "platform/store/Settings.h"
 #include "platform/store/SettingsStore.h"
+#include "vehicle/Vehicle.h"
 
 namespace lh {
 namespace {
@@ -69,8 +75,11 @@ class KitRun {
     ThirdPersonController& character() { return *character_; }
     SceneObject& self() { return character_->object(); }
 
+    void hold(const char* name, float value) { input_->setValue(name, value); }
+
     // Components switched off stop; without the controller the body is moved as it would move.
-    void switchKit() {
+    void switchKit(Vehicle* driven = nullptr) {
+        if (driven && !(kit_ & kController)) driven->setEnabled(false);
         if (!(kit_ & kController)) character_->setEnabled(false);
         if (auto* a = self().getComponent<Animator>(); a && !(kit_ & kAnimator))
             a->setEnabled(false);
@@ -198,6 +207,63 @@ BENCHMARK(BM_GameplayDriverWalkFrame)
     ->Arg(0)
     ->Arg(5)
     ->Arg(3)
+    ->Unit(benchmark::kMicrosecond);
+
+// The kit car round a left circle in the open playground at half throttle, set back at its start
+// every 10 s so the frames stay those of the circle.
+void BM_KitPlaygroundDriveFrame(benchmark::State& state) {
+    const int kit = int(state.range(0));
+    KitRun run("Kit_Playground", kit);
+    if (!run.ready()) return state.SkipWithError("no kit playground with a character");
+    SceneObject* car = run.engine().find("KitCar");
+    SceneObject* area = car ? car->find("BoardingArea") : nullptr;
+    Vehicle* vehicle = car ? car->getComponent<Vehicle>() : nullptr;
+    if (!area || !vehicle) return state.SkipWithError("no kit car with a boarding area");
+    run.self().setPosition({area->position().x, 0, area->position().z});
+    run.idle(3);
+    run.hold("Interact", 1);
+    run.idle(1);
+    run.hold("Interact", 0);
+    run.idle(10);
+    if (!run.character().IsDriving) return state.SkipWithError("the character did not board");
+    constexpr float kThrottle = 0.5f, kSteer = -0.5f;
+    run.hold("Vertical", kThrottle);
+    run.hold("Horizontal", kSteer);
+    run.switchKit(vehicle);
+    auto* body = car->getComponent<Rigidbody>();
+    const Vec3 start = car->position();
+    const Quat facing = car->rotation();
+    int frames = 0;
+    auto reset = [&] {
+        car->setPosition(start);
+        car->setRotation(facing);
+        body->velocity = {};
+        body->angularVelocity = {};
+        frames = 0;
+    };
+    auto frame = [&] {
+        if (!(kit & KitRun::kController))
+            for (size_t i = 0; i < vehicle->WheelColliders.size(); ++i) // as the vehicle would
+                if (WheelCollider* w = vehicle->WheelColliders[i].get()) {
+                    if (i < 2) w->steerAngle = vehicle->WheelAngleMax * kSteer;
+                    w->motorTorque = vehicle->TorqueForce * kThrottle;
+                    w->brakeTorque = vehicle->Friction * (1 - kThrottle);
+                }
+        run.idle(1);
+        return ++frames < 600;
+    };
+    for (int i = 0; i < 300; ++i) // past the first frames of every list, pool and pair
+        frame();
+    reset();
+    measure(state, frame, reset);
+    state.counters["car_kmh"] = double(body->velocity.magnitude() * 3.6f);
+}
+BENCHMARK(BM_KitPlaygroundDriveFrame)
+    ->ArgName("kit")
+    ->Arg(7)
+    ->Arg(3)
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,16 +1,20 @@
 // Game frames next to raw Bullet doing the same physics. The game side is the real level 7 of
 // 3rd_Scene played by the autopilot in frames of 1/60 s, through the engine and its components,
-// optionally with a field of resting props. The raw side is a bare btDiscreteDynamicsWorld holding
-// copies of the same bodies (same shapes, masses, poses, sleep states, collision groups and pair
-// filter), stepped at the same rate with the same wheel model, the same wheel rays and the same
-// ray filtering; it copies the truck's wheel inputs from the game each frame. It is copied again
-// from the game every few seconds, so the two keep doing the same work as the truck drives on.
+// optionally with a field of resting props, in one phase of the run: the intro, the driver's walk
+// to the truck, the drive or the truck parked. The raw side is a bare btDiscreteDynamicsWorld
+// holding copies of the same bodies (same shapes, masses, poses, sleep states, collision groups
+// and pair filter), stepped at the same rate with the same wheel model, the same wheel rays and
+// the same ray filtering; it copies the truck's wheel inputs from the game each frame, and on foot
+// the driver's velocity and his ground queries. It is copied again from the game every few
+// seconds, so the two keep doing the same work as the run goes on.
 
 #include "app/Autopilot.h"
 #include "app/GameTypes.h"
 #include "bench/AllocCounter.h"
 #include "bench/RawBulletWorld.h"
+#include "character/ThirdPersonController.h"
 #include "game_flow/MenuUI__Managar.h"
+#include "level_play/Truck_Loader.h"
 #include "platform/Bootstrap.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
@@ -40,11 +44,13 @@ using rawbullet::kFrame;
 using rawbullet::RawWorld;
 constexpr int kRecopyFrames = 300; // the raw world is copied from the game again every 5 s
 
+enum class Phase { Intro, Walk, Drive, Parked };
+
 // The headless game on level 7 with its autopilot, plus `props` boxes resting on a floor of
 // their own away from the roads.
 class GameRun {
   public:
-    explicit GameRun(int props, bool park = false) : props_(props), park_(park) {
+    explicit GameRun(int props, Phase phase = Phase::Drive) : props_(props), phase_(phase) {
         registerAllTypes();
         store_ = (std::filesystem::temp_directory_path() /
                   ("lh-physics-bench-" + std::to_string(getpid()) + ".db"))
@@ -58,7 +64,8 @@ class GameRun {
         std::filesystem::remove(store_);
     }
 
-    // Loads the level again and plays until the truck is on its way (or, parked, stands still).
+    // Loads the level again and plays into its phase: a second into the intro, a second into the
+    // walk, until the truck is on its way, or until it stands still after that.
     void restart() {
         engine_.reset();
         Settings::use(nullptr);
@@ -72,11 +79,20 @@ class GameRun {
         engine_->loadSceneNow("3rd_Scene");
         addProps();
         truck_ = nullptr;
-        for (int i = 0; i < 60 * 60 && (!truck_ || std::fabs(truck_->speed) < 4); ++i) {
+        // The on-foot camera shows for the intro's first frame: the walk comes after the intro.
+        bool intro = false;
+        for (int i = 0;
+             phase_ == Phase::Walk && i < 60 * 60 && !(intro && phaseNow() == Phase::Walk); ++i) {
+            intro = intro || phaseNow() == Phase::Intro;
+            if (!frame()) break;
+        }
+        for (int i = 0;
+             phase_ >= Phase::Drive && i < 60 * 60 && (!truck_ || std::fabs(truck_->speed) < 4);
+             ++i) {
             if (!frame()) break;
             truck_ = engine_->findObjectOfType<VehicleController>();
         }
-        if (park_) {
+        if (phase_ == Phase::Parked) {
             autopilot_.cruiseSpeed = 0;
             for (int i = 0; i < 60 * 10; ++i)
                 frame();
@@ -90,6 +106,22 @@ class GameRun {
         if (autopilot_.step(*engine_, *input_) != Autopilot::Result::Playing) return false;
         engine_->tick(kFrame);
         return true;
+    }
+
+    // Where the run is: on foot behind the intro's cover, on foot walking, or aboard.
+    static Phase phaseNow() {
+        const Truck_Loader* reg = Truck_Loader::Instance.get();
+        auto shown = [](const Ref<SceneObject>& o) { return o && o->activeInHierarchy(); };
+        if (!reg || !shown(reg->Driver_Men)) return Phase::Drive;
+        return shown(reg->Camera_Controller) ? Phase::Walk : Phase::Intro;
+    }
+    // Still in the phase it measures (the drive and the parked truck run to the level's end).
+    bool inPhase() const { return phase_ >= Phase::Drive || phaseNow() == phase_; }
+    // The driver's body while on foot, for the raw world to walk the same way.
+    Rigidbody* walker() const {
+        auto* c = engine_->findObjectOfType<ThirdPersonController>();
+        return c && c->object().activeInHierarchy() ? c->object().getComponent<Rigidbody>()
+                                                    : nullptr;
     }
 
     bool driving() const { return truck_ && std::fabs(truck_->speed) > 2; }
@@ -118,7 +150,7 @@ class GameRun {
     }
 
     int props_;
-    bool park_;
+    Phase phase_;
     std::string store_;
     std::shared_ptr<SceneLibrary> lib_;
     std::unique_ptr<Engine> engine_;
@@ -128,16 +160,22 @@ class GameRun {
 };
 
 std::unique_ptr<RawWorld> copyOf(GameRun& game) {
-    return std::make_unique<RawWorld>(game.server(), game.server().bulletWorld(game.world()),
-                                      WorldDesc{});
+    auto raw = std::make_unique<RawWorld>(game.server(), game.server().bulletWorld(game.world()),
+                                          WorldDesc{});
+    if (Rigidbody* w = game.walker(); w && w->id()) raw->follow(w->id());
+    return raw;
 }
 
 // Game frames and raw frames in one loop, so machine noise hits both alike. Reports the CPU time of
 // each per frame, their ratio and the game's heap allocations.
-void gameAgainstRaw(benchmark::State& state, int props, bool park) {
-    GameRun game(props, park);
-    if (!park && !game.driving()) {
+void gameAgainstRaw(benchmark::State& state, int props, Phase phase) {
+    GameRun game(props, phase);
+    if (phase == Phase::Drive && !game.driving()) {
         state.SkipWithError("the truck is not driving after the warm-up");
+        return;
+    }
+    if (!game.inPhase()) {
+        state.SkipWithError("the run is not in the phase after the warm-up");
         return;
     }
     std::unique_ptr<RawWorld> raw = copyOf(game);
@@ -174,9 +212,9 @@ void gameAgainstRaw(benchmark::State& state, int props, bool park) {
         gameTime += t1 - t0;
         rawTime += t2 - t1;
         ++frames;
-        if (!playing || ++sinceCopy == kRecopyFrames) {
+        if (!playing || !game.inPhase() || ++sinceCopy == kRecopyFrames) {
             state.PauseTiming();
-            if (!playing) game.restart();
+            if (!playing || !game.inPhase()) game.restart();
             raw = copyOf(game);
             sinceCopy = 0;
             state.ResumeTiming();
@@ -189,16 +227,32 @@ void gameAgainstRaw(benchmark::State& state, int props, bool park) {
     state.counters["allocating_frames_pct"] = 100 * double(allocating) / n;
 }
 
+void BM_Level7Intro_GameOverRaw(benchmark::State& state) {
+    gameAgainstRaw(state, int(state.range(0)), Phase::Intro);
+}
+void BM_Level7Walk_GameOverRaw(benchmark::State& state) {
+    gameAgainstRaw(state, int(state.range(0)), Phase::Walk);
+}
 void BM_Level7Driving_GameOverRaw(benchmark::State& state) {
-    gameAgainstRaw(state, int(state.range(0)), false);
+    gameAgainstRaw(state, int(state.range(0)), Phase::Drive);
 }
 void BM_Level7Parked_GameOverRaw(benchmark::State& state) {
-    gameAgainstRaw(state, int(state.range(0)), true);
+    gameAgainstRaw(state, int(state.range(0)), Phase::Parked);
 }
 
 } // namespace
 } // namespace lh
 
+BENCHMARK(lh::BM_Level7Intro_GameOverRaw)
+    ->ArgName("props")
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1);
+BENCHMARK(lh::BM_Level7Walk_GameOverRaw)
+    ->ArgName("props")
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1);
 BENCHMARK(lh::BM_Level7Driving_GameOverRaw)
     ->ArgName("props")
     ->Arg(0)

@@ -154,8 +154,23 @@ class RawWorld {
             world_.removeCollisionObject(it->get());
     }
 
+    // Walks the copy of `source`, a character's body, as the game walks it: its velocity copied
+    // before each step, and a character's ground queries each frame (a ground box, a wall ray,
+    // the slope and step rays down, and the feet's ground probes as rays).
+    void follow(BodyId source) {
+        for (const auto& o : objects_) {
+            const auto* tag = static_cast<const RawTag*>(o->getUserPointer());
+            const auto* body = tag ? static_cast<const BodyRec*>(tag->body) : nullptr;
+            if (body && body->id == source) {
+                walker_ = btRigidBody::upcast(o.get());
+                walkerSource_ = source;
+            }
+        }
+    }
+
     // One frame: the physics steps the engine's fixed-step clock would run in it.
     void frame() {
+        if (walker_) walkerQueries();
         accumulator_ += kFrame;
         while (accumulator_ + 1e-9 >= desc_.fixedTimeStep) {
             accumulator_ -= desc_.fixedTimeStep;
@@ -167,6 +182,10 @@ class RawWorld {
 
     // One physics step of dt, in the server's substeps.
     void step(float dt) {
+        if (walker_ && server_.isValid(walkerSource_)) {
+            walker_->setLinearVelocity(toBt(server_.linearVelocity(walkerSource_)));
+            walker_->activate();
+        }
         for (Vehicle& v : vehicles_)
             for (size_t i = 0; i < v.wheels.size(); ++i) {
                 if (!server_.isValid(v.source[i])) continue;
@@ -185,6 +204,36 @@ class RawWorld {
     }
 
   private:
+    struct Counted : btCollisionWorld::ContactResultCallback {
+        int hits = 0;
+        btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            ++hits;
+            return 0;
+        }
+    };
+
+    void walkerQueries() {
+        const btTransform& t = walker_->getWorldTransform();
+        const btVector3 at = t.getOrigin(), up(0, 1, 0), ahead = t.getBasis().getColumn(2);
+        btBoxShape box(btVector3(0.25f, 0.1f, 0.25f));
+        btCollisionObject probe;
+        probe.setCollisionShape(&box);
+        probe.setWorldTransform(t);
+        Counted counted;
+        world_.contactTest(&probe, counted);
+        RawGround ground(broadphase_, walker_);
+        const uint32_t all = ~0u;
+        ground.cast(at + up, at + up + ahead * 0.6f, all);
+        ground.cast(at + up * 0.5f, at - up, all);
+        ground.cast(at + up * 1.5f + ahead * 0.3f, at - up * 0.5f + ahead * 0.3f, all);
+        ground.cast(at + up * 0.4f + ahead * 0.4f, at - up * 0.6f + ahead * 0.4f, all);
+        for (float side : {-0.1f, 0.1f, 0.0f}) {
+            btVector3 foot = at + t.getBasis().getColumn(0) * side;
+            ground.cast(foot + up, foot - up * 0.5f, all);
+        }
+    }
+
     struct Vehicle {
         btRigidBody* chassis = nullptr;
         btVector3 com;
@@ -292,6 +341,8 @@ class RawWorld {
     std::vector<Vehicle> vehicles_;
     int substeps_ = 1;
     double accumulator_ = 0;
+    btRigidBody* walker_ = nullptr;
+    BodyId walkerSource_;
 };
 
 // The per-frame times of the game and of the raw world beside it, and their ratio.
