@@ -247,12 +247,12 @@ BENCHMARK(lh::BM_Level7Intro_GameOverRaw)
     ->ArgName("props")
     ->Arg(0)
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(1);
+    ->MinTime(0.5);
 BENCHMARK(lh::BM_Level7Walk_GameOverRaw)
     ->ArgName("props")
     ->Arg(0)
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(1);
+    ->MinTime(0.5);
 BENCHMARK(lh::BM_Level7Driving_GameOverRaw)
     ->ArgName("props")
     ->Arg(0)

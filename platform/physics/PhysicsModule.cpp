@@ -96,17 +96,6 @@ bool shapeChanged(const Collider& c, const Collider::Link& l, Vec3 objectScale) 
     return fieldsChanged(c, l) || !same(l.scale, objectScale);
 }
 
-// The prepare passes look at every body and collider; with thousands of them the time goes to
-// cache misses, so each pass asks early for the components and objects a few places ahead.
-template <class T> void prefetchAhead(const std::vector<T*>& list, size_t i) {
-    auto lines = [](const void* p, size_t bytes) {
-        for (size_t k = 0; k < bytes; k += 64)
-            __builtin_prefetch(static_cast<const char*>(p) + k);
-    };
-    if (i + 8 < list.size()) lines(list[i + 8], sizeof(T));
-    if (i + 4 < list.size()) lines(&list[i + 4]->object(), sizeof(SceneObject));
-}
-
 float finiteOr0(float v) {
     return std::isfinite(v) ? v : 0.0f;
 }
@@ -199,6 +188,7 @@ Rigidbody* PhysicsModule::bodyFor(SceneObject& o) const {
 // Joining and leaving
 
 void PhysicsModule::join(Rigidbody& rb) {
+    ++relinks_;
     if (rb.link.joined) return;
     rb.link.joined = true;
     rb.link.failed = false;
@@ -208,6 +198,7 @@ void PhysicsModule::join(Rigidbody& rb) {
 }
 
 void PhysicsModule::leave(Rigidbody& rb) {
+    ++relinks_;
     if (!rb.link.joined) return;
     rb.link.joined = false;
     std::erase(bodies_, &rb);
@@ -216,6 +207,7 @@ void PhysicsModule::leave(Rigidbody& rb) {
 }
 
 void PhysicsModule::join(Collider& c) {
+    ++relinks_;
     if (c.link.joined) return;
     c.link.joined = true;
     c.link.failed = false;
@@ -224,6 +216,7 @@ void PhysicsModule::join(Collider& c) {
 }
 
 void PhysicsModule::leave(Collider& c) {
+    ++relinks_;
     if (!c.link.joined) return;
     c.link.joined = false;
     std::erase(colliders_, &c);
@@ -257,6 +250,7 @@ void PhysicsModule::componentRemoved(Component& c) {
 }
 
 void PhysicsModule::sceneUnloaded() {
+    ++relinks_;
     ++sceneGeneration_;
     for (Rigidbody* rb : bodies_)
         rb->link = {};
@@ -318,6 +312,7 @@ void PhysicsModule::sync() {
 }
 
 void PhysicsModule::buildBody(Rigidbody& rb) {
+    ++relinks_;
     SceneObject& o = rb.object();
     physics::BodyDesc d;
     d.pose = {o.position(), o.rotation().normalized()};
@@ -360,6 +355,7 @@ void PhysicsModule::buildBody(Rigidbody& rb) {
 }
 
 void PhysicsModule::dropBody(Rigidbody& rb) {
+    ++relinks_;
     // Its colliders become static or parts of a body further up, keeping their pairs; the world
     // takes its wheels with it, built again next sync.
     BodyId id = rb.link.id;
@@ -388,6 +384,7 @@ physics::ColliderDesc PhysicsModule::describeNow(Collider& c, Rigidbody* body) {
 }
 
 void PhysicsModule::buildCollider(Collider& c) {
+    ++relinks_;
     Rigidbody* body = bodyFor(c.object());
     Collider::Link& l = c.link;
     try {
@@ -405,6 +402,7 @@ void PhysicsModule::buildCollider(Collider& c) {
 }
 
 void PhysicsModule::dropCollider(Collider& c) {
+    ++relinks_;
     Collider::Link& l = c.link;
     if (l.id) {
         forgetTable(c);
@@ -418,6 +416,7 @@ void PhysicsModule::dropCollider(Collider& c) {
 
 // In place: the handle and the pairs stay, so nothing reads as leaving and coming back.
 void PhysicsModule::rebuildCollider(Collider& c) {
+    ++relinks_;
     Rigidbody* body = bodyFor(c.object());
     Collider::Link& l = c.link;
     try {
@@ -439,6 +438,7 @@ void PhysicsModule::rebuildCollider(Collider& c) {
 // A static collider that moves gets a kinematic body of its own, so it sweeps (carrying and
 // pushing bodies) instead of jumping.
 void PhysicsModule::promote(Collider& c, const Pose& to) {
+    ++relinks_;
     Collider::Link& l = c.link;
     Pose from = l.pose;
     BodyId own;
@@ -660,16 +660,102 @@ void PhysicsModule::readWheel(WheelCollider& w) {
     }
 }
 
+void PhysicsModule::see(BodySeen& s) {
+    const Rigidbody& rb = *s.rb;
+    s.valid = bool(rb.link.id);
+    s.flags = uint16_t(rb.useGravity | rb.isKinematic << 1 | rb.continuousCollision << 2 |
+                       rb.freezePositionX << 3 | rb.freezePositionY << 4 | rb.freezePositionZ << 5 |
+                       rb.freezeRotationX << 6 | rb.freezeRotationY << 7 | rb.freezeRotationZ << 8);
+    s.version = rb.isKinematic ? chainVersion(*s.object, nullptr) : s.object->transformVersion();
+    s.mass = rb.mass;
+    s.drag = rb.drag;
+    s.angularDrag = rb.angularDrag;
+    s.centerOfMass = rb.centerOfMass;
+    s.velocity = rb.velocity;
+    s.angularVelocity = rb.angularVelocity;
+}
+
+bool PhysicsModule::stillSeen(const BodySeen& s) {
+    BodySeen now = s;
+    see(now);
+    return now.flags == s.flags && now.version == s.version && now.mass == s.mass &&
+           now.drag == s.drag && now.angularDrag == s.angularDrag &&
+           same(now.centerOfMass, s.centerOfMass) && same(now.velocity, s.velocity) &&
+           same(now.angularVelocity, s.angularVelocity);
+}
+
+void PhysicsModule::see(ColliderSeen& s) {
+    const Collider& c = *s.c;
+    s.valid = c.link.id && !c.link.failed;
+    s.convex = c.convex;
+    s.isTrigger = c.isTrigger;
+    s.layer = s.object->layer;
+    s.shape = int(c.shape);
+    s.direction = int(c.direction);
+    s.version = chainVersion(*s.object, nullptr);
+    s.center = c.center;
+    s.size = c.size;
+    s.radius = c.radius;
+    s.height = c.height;
+    s.friction = c.friction;
+    s.bounciness = c.bounciness;
+}
+
+bool PhysicsModule::stillSeen(const ColliderSeen& s) {
+    ColliderSeen now = s;
+    see(now);
+    return now.convex == s.convex && now.isTrigger == s.isTrigger && now.layer == s.layer &&
+           now.shape == s.shape && now.direction == s.direction && now.version == s.version &&
+           same(now.center, s.center) && same(now.size, s.size) && now.radius == s.radius &&
+           now.height == s.height && now.friction == s.friction && now.bounciness == s.bounciness;
+}
+
+void PhysicsModule::prepareAll() {
+    if (seenAt_ != relinks_) {
+        seenAt_ = relinks_;
+        bodiesSeen_.clear();
+        for (Rigidbody* rb : bodies_) {
+            BodySeen& s = bodiesSeen_.emplace_back();
+            s.rb = rb;
+            s.object = &rb->object();
+        }
+        collidersSeen_.clear();
+        for (Collider* c : colliders_) {
+            ColliderSeen& s = collidersSeen_.emplace_back();
+            s.c = c;
+            s.object = &c->object();
+        }
+    }
+    auto ahead = [](const void* p, size_t from, size_t to) {
+        for (size_t k = from; k < to; k += 64)
+            __builtin_prefetch(static_cast<const char*>(p) + k);
+    };
+    for (size_t i = 0; i < bodiesSeen_.size(); ++i) {
+        if (i + 8 < bodiesSeen_.size()) {
+            ahead(bodiesSeen_[i + 8].rb, 0, 128);
+            ahead(bodiesSeen_[i + 8].object, 128, 192);
+        }
+        BodySeen& s = bodiesSeen_[i];
+        if (s.valid && stillSeen(s)) continue;
+        if (!s.rb->link.id) continue;
+        prepareBody(*s.rb);
+        see(s);
+    }
+    for (size_t i = 0; i < collidersSeen_.size(); ++i) {
+        if (i + 8 < collidersSeen_.size()) {
+            ahead(collidersSeen_[i + 8].c, 0, 192);
+            ahead(collidersSeen_[i + 8].object, 64, 192);
+        }
+        ColliderSeen& s = collidersSeen_[i];
+        if (s.valid && stillSeen(s)) continue;
+        prepareCollider(*s.c);
+        see(s);
+    }
+}
+
 void PhysicsModule::fixedStep(float dt) {
     sync();
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-        prefetchAhead(bodies_, i);
-        if (bodies_[i]->link.id) prepareBody(*bodies_[i]);
-    }
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        prefetchAhead(colliders_, i);
-        prepareCollider(*colliders_[i]);
-    }
+    prepareAll();
     for (WheelCollider* w : wheels_)
         prepareWheel(*w);
     server_.step(world_, dt);

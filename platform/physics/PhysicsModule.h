@@ -12,6 +12,7 @@ namespace lh {
 class Collider;
 class Component;
 class Rigidbody;
+class SceneObject;
 class WheelCollider;
 struct Collision;
 
@@ -79,6 +80,34 @@ class PhysicsModule : public Module {
     void readBody(Rigidbody& rb);
     void readWheel(WheelCollider& w);
 
+    // What a body or collider read right after its last prepare. While it reads the same, that
+    // prepare would change nothing and is skipped, so a field of props at rest costs a compare
+    // each and not a walk through their links. Forgotten whenever a link is built or dropped.
+    struct BodySeen {
+        Rigidbody* rb = nullptr;
+        SceneObject* object = nullptr;
+        bool valid = false;
+        uint16_t flags = 0;
+        uint32_t version = 0; // own transform version, or the chain's for a kinematic body
+        float mass = 0, drag = 0, angularDrag = 0;
+        Vec3 centerOfMass, velocity, angularVelocity;
+    };
+    struct ColliderSeen {
+        Collider* c = nullptr;
+        SceneObject* object = nullptr;
+        bool valid = false;
+        bool convex = false, isTrigger = false;
+        int layer = 0, shape = 0, direction = 0;
+        uint32_t version = 0; // of the chain up to the root
+        Vec3 center, size;
+        float radius = 0, height = 0, friction = 0, bounciness = 0;
+    };
+    static void see(BodySeen& s);
+    static bool stillSeen(const BodySeen& s);
+    static void see(ColliderSeen& s);
+    static bool stillSeen(const ColliderSeen& s);
+    void prepareAll();
+
     void forgetTable(Collider& c);
     void endContacts(Collider& c);
     // A collider's user data in the world: whether it is a part of a Rigidbody.
@@ -96,13 +125,17 @@ class PhysicsModule : public Module {
     physics::LayerTable layers_;
     physics::PhysicsServer server_;
     physics::WorldId world_;
-    std::vector<Rigidbody*> bodies_;     // joined, in joining order
-    std::vector<Collider*> colliders_;   // joined, in joining order
-    std::vector<WheelCollider*> wheels_; // joined, in joining order
-    std::vector<Collider*> colliderAt_;  // by handle index
-    std::vector<Rigidbody*> bodyAt_;     // by handle index
-    std::vector<Rigidbody*> newBodies_;  // scratch of sync
-    std::vector<Rigidbody*> moved_;      // scratch of the step: bodies that were awake
+    std::vector<Rigidbody*> bodies_;          // joined, in joining order
+    std::vector<Collider*> colliders_;        // joined, in joining order
+    std::vector<WheelCollider*> wheels_;      // joined, in joining order
+    std::vector<Collider*> colliderAt_;       // by handle index
+    std::vector<Rigidbody*> bodyAt_;          // by handle index
+    std::vector<Rigidbody*> newBodies_;       // scratch of sync
+    std::vector<Rigidbody*> moved_;           // scratch of the step: bodies that were awake
+    std::vector<BodySeen> bodiesSeen_;        // as bodies_
+    std::vector<ColliderSeen> collidersSeen_; // as colliders_
+    uint64_t relinks_ = 0;                    // joins, leaves, builds and drops so far
+    uint64_t seenAt_ = ~uint64_t(0);          // relinks_ when the seen lists were last made
     std::vector<physics::ColliderId> overlapIds_;
     std::vector<physics::RayHit> rayHits_;        // scratch of Physics::raycastAll
     std::deque<std::vector<Component*>> targets_; // per dispatch depth: hooks may dispatch again
