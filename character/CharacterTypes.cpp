@@ -5,6 +5,7 @@
 #include "character/TovFootPlacement.h"
 #include "character/Weapon.h"
 #include "character/WeaponAimRotationCenter.h"
+#include "character/WeaponSlotKeys.h"
 
 namespace lh {
 
@@ -14,6 +15,7 @@ void registerCharacterTypes() {
     TypeRegistry::get().add<Weapon>("Weapon");
     TypeRegistry::get().add<WeaponAimRotationCenter>("WeaponAimRotationCenter");
     TypeRegistry::get().add<AmmoBox>("AmmoBox");
+    TypeRegistry::get().add<WeaponSlotKeys>("WeaponSlotKeys");
 }
 
 } // namespace lh

@@ -188,6 +188,7 @@ void ThirdPersonController::reflect(TypeBuilder<ThirdPersonController>& b) {
         .op<&T::noik>()
         .op<&T::_NextWeapon>()
         .op<&T::_PreviousWeapon>()
+        .op<&T::SelectWeapon>()
         .op<&T::PunchAttack>()
         .op<&T::PullWeaponTrigger>()
         .op<&T::WeaponRecoil>()

@@ -181,6 +181,9 @@ class ThirdPersonController : public Component {
     void SwitchWeapons(SwitchDirection Direction);
     void _NextWeapon();
     void _PreviousWeapon();
+    // Straight to weapon `slot` if it is unlocked and not in hand: one forward switch from the
+    // slot before it.
+    void SelectWeapon(int slot);
     void PunchAttack();
     void PullWeaponTrigger();
     void WeaponRecoil();

@@ -167,6 +167,18 @@ void ThirdPersonController::_PreviousWeapon() {
     SwitchWeapons(SwitchDirection::Backward);
 }
 
+void ThirdPersonController::SelectWeapon(int slot) {
+    if (slot < 0 || size_t(slot) >= Weapons.size() || slot == WeaponID) return;
+    const Weapon* w = Weapons[size_t(slot)].get();
+    if (!w || !w->Unlocked) return;
+    if (IsReloading) {
+        IsAiming = false; // as any switch request during a reload
+        return;
+    }
+    WeaponID = slot - 1;
+    SwitchWeapons(SwitchDirection::Forward);
+}
+
 void ThirdPersonController::WeaponControl() {
     Weapon* w = WeaponInUse.get();
     if (IsArmed && w && w->BulletsAmounts == 0) CanShoot = false;

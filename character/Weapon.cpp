@@ -124,11 +124,9 @@ void Weapon::start() {
         CrosshairHitMask = pl->CrosshairHitMask;
     if (GunSlider) SliderStartLocalPosition = GunSlider->localPosition();
     CurrentFireRateToShoot = Fire_Rate;
-    ready_ = true;
 }
 
 void Weapon::update() {
-    if (!ready_) return;
     WeaponControl();
     if (GenerateProceduralAnimation) ProceduralAnimation();
 }

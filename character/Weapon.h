@@ -79,9 +79,6 @@ class Weapon : public Component {
     // A bullet at the muzzle's pose aimed at `point` (unset on a miss); destroyed after 10 s.
     void spawnBullet(Vec3 position, Quat rotation, Vec3 point, Vec3 normal);
     SceneObject* handPosition() const;
-    // The loop runs the frame update of an object switched on during the update pass before
-    // its first-frame hook; the weapon waits for its own.
-    bool ready_ = false;
 };
 
 } // namespace lh

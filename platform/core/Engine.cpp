@@ -39,13 +39,20 @@ template <class F> void Engine::forEachModule(F&& f) {
 }
 
 // One hook over its list, in execution order; the lists are rebuilt first when components came
-// or went since.
+// or went since. A component switched on or made after this frame's first-frame pass (by an
+// earlier hook) has its first frame here, just before its first hook of any kind.
 template <class F>
 void Engine::runHook(const std::vector<Component*>& list, const char* hook, F&& call) {
     rebuildHookLists();
     for (size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
-        if (c->isActiveAndEnabled()) guarded(*c, hook, [&] { call(c); });
+        if (!c->isActiveAndEnabled()) continue;
+        if (!c->started_) {
+            c->started_ = true;
+            guarded(*c, "start", [c] { c->start(); });
+            if (!c->isActiveAndEnabled()) continue;
+        }
+        guarded(*c, hook, [&] { call(c); });
     }
 }
 

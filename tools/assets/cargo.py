@@ -9,16 +9,12 @@ file differs.
 Loads are in the truck's frame: its bed floor's top is at y 1.72, from z -4.35 to 1.35, and
 1.1 m either side of the centre line.
 """
-import argparse
 import os
 import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from generate import mesh_text  # noqa: E402  (the same file format as the other meshes)
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from generated_files import write_or_check  # noqa: E402
+from generate import mesh_tool  # noqa: E402  (the asset generator's mesh format)
 
 BED_Y = 1.72
 BED_BACK, BED_FRONT = -4.3, 1.3
@@ -161,16 +157,7 @@ MESHES = {
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    here = os.path.dirname(os.path.abspath(__file__))
-    ap.add_argument("--out", default=os.path.join(here, "..", "..", "assets"))
-    ap.add_argument("--check", action="store_true", help="compare with the files instead of writing")
-    args = ap.parse_args()
-    files = {
-        os.path.join("meshes", name + ".mesh.json"): mesh_text({"parts": make()})
-        for name, make in MESHES.items()
-    }
-    return write_or_check(args.out, files, args.check, "cargo.py")
+    return mesh_tool(__doc__, MESHES, "cargo.py")
 
 
 if __name__ == "__main__":

@@ -453,6 +453,21 @@ def mesh_text(m):
     return ("\n".join(lines) + "\n").encode()
 
 
+def mesh_tool(doc, meshes, tool):
+    """The command line of a tool that writes only meshes, `meshes` mapping a mesh's name to
+    what makes its parts; returns the exit code."""
+    ap = argparse.ArgumentParser(description=doc.splitlines()[0])
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap.add_argument("--out", default=os.path.join(here, "..", "..", "assets"))
+    ap.add_argument("--check", action="store_true", help="compare with the files instead of writing")
+    args = ap.parse_args()
+    files = {
+        os.path.join("meshes", name + ".mesh.json"): mesh_text({"parts": make()})
+        for name, make in meshes.items()
+    }
+    return write_or_check(args.out, files, args.check, tool)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     here = os.path.dirname(os.path.abspath(__file__))

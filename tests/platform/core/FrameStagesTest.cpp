@@ -56,6 +56,32 @@ template <int Order> class Switcher : public Component {
     }
 };
 
+// Before the probes in every hook, it switches on `target`, or makes a copy of `spawn`, in the
+// hook named by `during`, once.
+class MidFrameSwitcher : public Component {
+  public:
+    std::string during, target;
+    TemplateRef spawn;
+    void fixedUpdate() override { act("fixedUpdate"); }
+    void update() override { act("update"); }
+    void lateUpdate() override { act("lateUpdate"); }
+    void act(const char* hook) {
+        if (done_ || during != hook) return;
+        done_ = true;
+        if (!target.empty()) engine().find(target)->setActive(true);
+        if (!spawn.empty()) engine().instantiate(spawn, {}, Quat::identity());
+    }
+    static void reflect(TypeBuilder<MidFrameSwitcher>& b) {
+        b.field<&MidFrameSwitcher::during>()
+            .field<&MidFrameSwitcher::target>()
+            .field<&MidFrameSwitcher::spawn>()
+            .executionOrder(-100);
+    }
+
+  private:
+    bool done_ = false;
+};
+
 class Thrower : public Component {
   public:
     void start() override { startRoutine(Fails()); }
@@ -74,6 +100,7 @@ class FrameStagesTest : public ::testing::Test {
         r.add<Switcher<-100>>("EarlySwitcher");
         r.add<Switcher<100>>("LateSwitcher");
         r.add<Thrower>("Thrower");
+        r.add<MidFrameSwitcher>("MidFrameSwitcher");
         events().clear();
         Log::clear();
     }
@@ -112,13 +139,13 @@ TEST_F(FrameStagesTest, AnimationAndRenderStagesRunInTheLoopOrder) {
 
 TEST_F(FrameStagesTest, InactiveComponentsStartWhenSwitchedOn) {
     // Probes run at order 0: a switcher before them starts what it switches on in the same pass,
-    // one after them leaves it to the next frame.
+    // one after them has it start later in the frame, before its first update.
     struct Case {
         const char* switcher;
-        std::vector<std::string> firstFrameStarts;
+        std::vector<std::string> firstFrame;
     } cases[] = {
-        {"EarlySwitcher", {"switcher.start", "p.start"}},
-        {"LateSwitcher", {"switcher.start"}},
+        {"EarlySwitcher", {"switcher.start", "p.start", "p.update"}},
+        {"LateSwitcher", {"switcher.start", "p.start", "p.update"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.switcher);
@@ -134,10 +161,10 @@ TEST_F(FrameStagesTest, InactiveComponentsStartWhenSwitchedOn) {
         Engine& e = *booted;
         e.loadSceneNow("S");
         e.tick(kFrame);
-        std::vector<std::string> starts;
+        std::vector<std::string> seen;
         for (auto& ev : events())
-            if (ev.ends_with("start")) starts.push_back(ev);
-        EXPECT_EQ(starts, c.firstFrameStarts);
+            if (ev.ends_with("start") || ev == "p.update") seen.push_back(ev);
+        EXPECT_EQ(seen, c.firstFrame);
         for (int i = 0; i < 5; ++i)
             e.tick(kFrame);
         EXPECT_EQ(std::count(events().begin(), events().end(), "p.start"), 1);
@@ -154,6 +181,49 @@ TEST_F(FrameStagesTest, InactiveComponentsStartWhenSwitchedOn) {
         e.find("Idle")->setActive(true);
         e.tick(kFrame);
         EXPECT_EQ(std::count(events().begin(), events().end(), "idle.start"), 1);
+    }
+}
+
+TEST_F(FrameStagesTest, SwitchedOnOrMadeByAHookItStartsBeforeItsOwnFirstHook) {
+    // The probe comes after the switcher in every hook, so the same pass reaches it. Frames of
+    // one physics step each.
+    const float kStep = 0.02f;
+    struct Case {
+        const char* during;
+        const char* how; // "target" or "spawn"
+        std::vector<std::string> sameFrame;
+    } cases[] = {
+        {"fixedUpdate", "target", {"p.start", "p.fixedUpdate", "p.update", "p.lateUpdate"}},
+        {"update", "target", {"p.start", "p.update", "p.lateUpdate"}},
+        {"lateUpdate", "target", {"p.start", "p.lateUpdate"}},
+        {"update", "spawn", {"p.start", "p.lateUpdate"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.during) + " " + c.how);
+        events().clear();
+        TempAssets local;
+        local.templ("Spawned", R"({"format": 1, "name": "Spawned",
+            "components": [{"type": "Probe", "label": "p"}]})");
+        const std::string how = std::string(R"(")") + c.how + R"(": ")" +
+                                (std::string(c.how) == "target" ? "Off" : "Spawned") + R"(")";
+        auto booted = bootstrap(local
+                                    .scene("S", std::string(R"({"objects": [
+              {"name": "Off", "active": false, "components": [{"type": "Probe", "label": "p"}]},
+              {"name": "S", "components": [{"type": "MidFrameSwitcher", "during": ")") +
+                                                    c.during + R"(", )" + how + R"(}]}]})")
+                                    .library());
+        Engine& e = *booted;
+        e.loadSceneNow("S");
+        e.tick(kStep);
+        std::vector<std::string> seen;
+        for (auto& ev : events())
+            if (ev.starts_with("p.") && ev != "p.awake" && ev != "p.onEnable") seen.push_back(ev);
+        EXPECT_EQ(seen, c.sameFrame);
+        events().clear();
+        e.tick(kStep);
+        EXPECT_EQ(std::count(events().begin(), events().end(), "p.start"), 0)
+            << "its first frame comes once";
+        EXPECT_EQ(std::count(events().begin(), events().end(), "p.update"), 1);
     }
 }
 
