@@ -5,6 +5,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "character/ThirdPersonController.h"
+#include "character/Weapon.h"
 #include "level_play/DrivingRoute.h"
 #include "level_play/Truck_Collision.h"
 #include "level_play/Truck_Loader.h"
@@ -55,6 +57,19 @@ std::string RunStatus::text(Engine& e) const {
                 j["truck"]["engineRunning"] = vc->engineRunning;
             }
         }
+    if (ThirdPersonController* pl = e.findObjectOfType<ThirdPersonController>()) {
+        json c = pose(pl->object());
+        c["weaponID"] = pl->WeaponID;
+        c["aiming"] = pl->IsAiming;
+        c["reloading"] = pl->IsReloading;
+        c["attacking"] = pl->IsAttacking;
+        if (const Weapon* w = pl->WeaponInUse.get()) {
+            c["weapon"] = w->WeaponName;
+            c["rounds"] = w->BulletsAmounts;
+            c["reserve"] = w->TotalBullets;
+        }
+        j["character"] = std::move(c);
+    }
     for (DrivingRoute* r : e.findObjectsOfType<DrivingRoute>()) {
         json points = json::array();
         for (Vec3 p : r->points)

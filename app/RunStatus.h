@@ -8,8 +8,9 @@ class Engine;
 
 // Where a run stands, rewritten as one JSON object a few times a second for a program that
 // plays along (a test steering by it): time, scene, the driver's and the truck's position and
-// heading, the map marker (the current target), the level's road and the buttons shown. Each write
-// replaces the file whole, so a reader never sees half of one.
+// heading, the map marker (the current target), the level's road, the buttons shown, and the kit
+// character's pose and weapon (in hand, aiming, rounds). Each write replaces the file whole, so a
+// reader never sees half of one.
 class RunStatus {
   public:
     explicit RunStatus(std::string path) : path_(std::move(path)) {}

@@ -12,7 +12,7 @@ Guns are in the weapon's frame, in metres: the hand at the origin (the top of th
 barrel along +z, up +y. The slide and bolt meshes are in their own object's frame, which the
 weapon moves back on each shot. The casing, the flash, the hole and the burst fit a unit cube
 and take their size from their object's scale; the flash and the burst point along +z (the
-muzzle's way, the hit surface's normal), the hole lies across z.
+muzzle's way, the hit surface's normal), the hole lies on the surface with y its normal.
 """
 import math
 import os
@@ -206,9 +206,13 @@ def muzzle_flash_core():
 
 
 def bullet_hole():
-    """A dark pit across z with cracks out from it, raised a hair off the surface."""
-    P = [tube((0, 0, 0), 0.5, 0.02)]
-    P += around(7, 0.3, 0, (0.36, 0.06, 0.015), 10)
+    """A dark pit with cracks out from it, lying across y on the surface (y up from it)."""
+    P = [post((0, 0.01, 0), 0.5, 0.02)]
+    for i in range(7):
+        a = 10 + 360.0 * i / 7
+        r = math.radians(a)
+        P.append(part("box", (round(0.3 * math.cos(r), 4), 0.0075, round(0.3 * math.sin(r), 4)),
+                      (0.36, 0.015, 0.06), rot=[0, round(-a, 3), 0]))
     return P
 
 

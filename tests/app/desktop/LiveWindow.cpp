@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
@@ -132,6 +133,31 @@ void LiveWindow::keyDown(const std::string& key) {
 void LiveWindow::keyUp(const std::string& key) {
     xdotool("keyup " + key);
 }
+void LiveWindow::mouseDown(int button) {
+    xdotool("mousedown " + std::to_string(button));
+}
+void LiveWindow::mouseUp(int button) {
+    xdotool("mouseup " + std::to_string(button));
+}
+void LiveWindow::wheel(int steps) {
+    // X buttons 4 and 5 are the wheel's steps away from and towards the user.
+    for (int i = 0; i < std::abs(steps); ++i)
+        xdotool(steps > 0 ? "click 4" : "click 5");
+}
+void LiveWindow::moveBy(int dx, int dy) {
+    xdotool("mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
+}
+void LiveWindow::moveTo(int x, int y) {
+    xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+}
+Vec3 LiveWindow::pointer() {
+    // "x:12 y:34 screen:0 window:56"
+    std::string out = output("xdotool getmouselocation 2>/dev/null");
+    int x = 0, y = 0;
+    std::sscanf(out.c_str(), "x:%d y:%d", &x, &y);
+    return {float(x), float(y), 0};
+}
+
 void LiveWindow::tap(const std::string& key) {
     keyDown(key);
     sleepFor(0.15); // held over a few frames, as a finger does

@@ -44,6 +44,15 @@ class LiveWindow {
     void keyDown(const std::string& key);
     void keyUp(const std::string& key);
     void tap(const std::string& key);
+    // Mouse buttons by X number (1 left, 3 right), held or let go where the pointer is; wheel
+    // steps (positive away from the user); the pointer moved by pixels, or to screen pixels.
+    void mouseDown(int button);
+    void mouseUp(int button);
+    void wheel(int steps);
+    void moveBy(int dx, int dy);
+    void moveTo(int x, int y);
+    // Where the pointer is on the screen.
+    Vec3 pointer();
     // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
     void close();
 
