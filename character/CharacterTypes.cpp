@@ -1,5 +1,6 @@
 #include "character/CharacterTypes.h"
 
+#include "character/AdvancedRagdollController.h"
 #include "character/AmmoBox.h"
 #include "character/ThirdPersonController.h"
 #include "character/TovFootPlacement.h"
@@ -16,6 +17,7 @@ void registerCharacterTypes() {
     TypeRegistry::get().add<WeaponAimRotationCenter>("WeaponAimRotationCenter");
     TypeRegistry::get().add<AmmoBox>("AmmoBox");
     TypeRegistry::get().add<WeaponSlotKeys>("WeaponSlotKeys");
+    TypeRegistry::get().add<AdvancedRagdollController>("AdvancedRagdollController");
 }
 
 } // namespace lh

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "camera/CamPivotController.h"
+#include "character/AdvancedRagdollController.h"
 #include "character/TovFootPlacement.h"
 #include "character/Weapon.h"
 #include "character/WeaponAimRotationCenter.h"
@@ -232,6 +233,7 @@ void ThirdPersonController::start() {
     WeaponInUse = {};
     MyCamera = Camera::current();
     MyPivotCamera = engine().findObjectOfType<CamPivotController>();
+    advancedRagdollController = getComponent<AdvancedRagdollController>();
     if (!HumanoidSpine && anim) {
         SceneObject* bone = anim->getBoneTransform(HumanBone::UpperChest);
         HumanoidSpine = bone ? bone : anim->getBoneTransform(HumanBone::Chest);
@@ -302,6 +304,10 @@ void ThirdPersonController::Inputs() {
     if (Health <= 0 && !IsDead) {
         anim->setTrigger("die");
         if (SlowmotionWhenDie && MyPivotCamera) MyPivotCamera->DoSlowMotion(0.1f, 4);
+        if (RagdollWhenDie && advancedRagdollController) {
+            advancedRagdollController->State = RagdollState::Ragdolled;
+            advancedRagdollController->TimeToGetUp = 900;
+        }
         IsDead = true;
     }
     HorizontalX = clamp(TovInput::GetAxis(Axis::MoveHorizontal), -1, 1);
@@ -498,6 +504,10 @@ void ThirdPersonController::hazardZone(SceneObject& other) {
     if (other.compareTag("DeadZone")) {
         Health = 0;
         Log::info("Killed by Dead Zone");
+    }
+    if (other.compareTag("RagdollZone") && advancedRagdollController) {
+        advancedRagdollController->State = RagdollState::Ragdolled;
+        Log::info("Ragdolled");
     }
 }
 

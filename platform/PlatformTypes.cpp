@@ -5,6 +5,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/Camera.h"
@@ -47,6 +48,7 @@ void registerPlatformTypes() {
     r.add<Minimap>("Minimap");
     r.add<Rigidbody>("Rigidbody");
     r.add<Collider>("Collider");
+    r.add<Joint>("Joint");
     r.add<WheelCollider>("WheelCollider");
     r.add<VehicleController>("VehicleController");
     r.add<DrivingControls>("DrivingControls");

@@ -540,14 +540,18 @@ void PhysicsModule::prepareBody(Rigidbody& rb) {
         if (rb.continuousCollision != l.continuousCollision)
             server_.setContinuousCollision(id, l.continuousCollision = rb.continuousCollision);
         if (rb.isKinematic != l.isKinematic) {
+            // A velocity written together with the switch to simulation is kept (a ragdoll
+            // keeps its character's momentum); otherwise the body starts at rest.
+            const bool keep = !rb.isKinematic && (!same(rb.velocity, l.velocity) ||
+                                                  !same(rb.angularVelocity, l.angularVelocity));
             server_.setKinematic(id, l.isKinematic = rb.isKinematic);
             l.kinematicTarget = server_.pose(id); // a move made in this frame still counts
             if (!rb.isKinematic) {
                 server_.setPose(id, {o.position(), o.rotation().normalized()});
                 rememberTransform(l, o);
             }
-            l.velocity = rb.velocity = {};
-            l.angularVelocity = rb.angularVelocity = {};
+            if (!keep) rb.velocity = rb.angularVelocity = {};
+            l.velocity = l.angularVelocity = {};
         }
 
         if (rb.isKinematic) {

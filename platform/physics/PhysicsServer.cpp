@@ -188,6 +188,7 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     const ObjTag* b = tagOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
     if (!a || !b) return true;
     if (a->body && a->body == b->body) return false;
+    if (a->body && b->body && a->body->chain && a->body->chain == b->body->chain) return false;
     bool trigA = a->collider && a->collider->trigger;
     bool trigB = b->collider && b->collider->trigger;
     if (trigA || trigB) {
@@ -595,6 +596,7 @@ void stepWorld(WorldRec& w, float dt) {
             if (c->body->listed) c->object->setWorldTransform(triggerTransform(*c));
         prepareWheels(w, h);
         w.dyn->stepSimulation(h, 0, h);
+        projectJoints(w);
     }
     for (ColliderRec* c : w.attachedTriggers)
         if (c->body->listed) c->object->setWorldTransform(triggerTransform(*c));
@@ -812,6 +814,8 @@ BodyId PhysicsServer::createBody(WorldId wid, const BodyDesc& d) {
 }
 
 void PhysicsServer::Impl::destroyBody(BodyRec& b) {
+    while (!b.joints.empty())
+        destroyJoint(*b.joints.back());
     while (!b.wheels.empty())
         destroyWheel(*b.wheels.back());
     while (!b.colliders.empty())
@@ -914,6 +918,7 @@ void PhysicsServer::setCenterOfMass(BodyId id, Vec3 local) {
     b.rb->setWorldTransform(t);
     b.rb->setInterpolationWorldTransform(t);
     rebuildBody(b);
+    refreshJoints(b);
 }
 
 void PhysicsServer::setDrag(BodyId id, float drag) {
@@ -944,6 +949,7 @@ void PhysicsServer::setKinematic(BodyId id, bool kinematic) {
     b.rb->setLinearVelocity(btVector3(0, 0, 0));
     b.rb->setAngularVelocity(btVector3(0, 0, 0));
     rebuildBody(b);
+    refreshJoints(b);
 }
 bool PhysicsServer::isKinematic(BodyId id) const {
     return impl_->body(id).kinematic;

@@ -160,6 +160,30 @@ struct WheelState {
     Pose pose; ///< world pose of the wheel centre, spin and steer included
 };
 
+enum class JointType : uint8_t {
+    ConeTwist, ///< ball and socket: swing across `axis` two ways and twist about it, each limited
+    Hinge,     ///< one turn about `axis`
+};
+
+// A joint between two bodies, described in the world as they stand when it is made. The bodies
+// keep that relative pose at the pivot. Bodies of one chain of joints never collide with each
+// other. After each substep a joint pulled more than 1 cm apart is closed by moving `body`.
+struct JointDesc {
+    JointType type = JointType::ConeTwist;
+    BodyId body;            ///< the moving side (a child bone)
+    BodyId connectedBody;   ///< the side it hangs on (its parent)
+    Vec3 pivot;             ///< m, world
+    Vec3 axis{1, 0, 0};     ///< world: the twist axis, or the hinge's axis
+    Vec3 normal{0, 1, 0};   ///< world, across `axis`: swing 1 turns about it; a hinge's zero
+    float twistLimit = 20;  ///< deg either way about `axis` (cone twist)
+    float swingLimit1 = 30; ///< deg either way about `normal` (cone twist)
+    float swingLimit2 = 30; ///< deg either way about axis x normal (cone twist)
+    float swingCentre = 0;  ///< deg the range about `normal` is centred on (cone twist)
+    float lowerLimit = 0;   ///< deg about `axis` from the pose it is made in (hinge)
+    float upperLimit = 90;  ///< deg (hinge)
+    float friction = 0;     ///< N·m resisting the turn about each axis
+};
+
 class PhysicsServer {
   public:
     PhysicsServer();
@@ -289,6 +313,14 @@ class PhysicsServer {
     float motorTorque(WheelId wh) const;
     float brakeTorque(WheelId wh) const;
     const WheelState& wheelState(WheelId wh) const;
+
+    // Joints (Joints.cpp). Destroying either body destroys the joint. Throws PhysicsError for
+    // bad values, the same body twice, or bodies of different worlds.
+    JointId createJoint(const JointDesc& desc);
+    void destroyJoint(JointId j);
+    bool isValid(JointId j) const;
+    // How far the two sides' pivots have drifted apart, m (0 for a joint that holds).
+    float jointSeparation(JointId j) const;
 
     // The Bullet world behind a world, for benchmarks that compare with raw Bullet.
     btDiscreteDynamicsWorld& bulletWorld(WorldId w) const;

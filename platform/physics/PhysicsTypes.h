@@ -36,6 +36,7 @@ using WorldId = Id<struct WorldTag>;
 using BodyId = Id<struct BodyTag>;
 using ColliderId = Id<struct ColliderTag>;
 using WheelId = Id<struct WheelTag>;
+using JointId = Id<struct JointTag>;
 
 struct Pose {
     Vec3 position;

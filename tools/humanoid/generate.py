@@ -18,6 +18,7 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import ragdoll  # noqa: E402
 import rig  # noqa: E402
 from clips import CLIPS, Gait  # noqa: E402
 from controller import controller  # noqa: E402
@@ -199,6 +200,32 @@ def template_text(data):
     return "\n".join(lines) + "\n"
 
 
+def ragdoll_text(data):
+    """A bone per line, then its parts one per line."""
+    def obj_text(o, indent):
+        pad = " " * indent
+        head = ['"name": %s' % json.dumps(o["name"])]
+        if "layer" in o:
+            head.append('"layer": %s' % json.dumps(o["layer"]))
+        parts = []
+        if "components" in o:
+            comps = ",\n".join(pad + "  " + json.dumps(c, separators=(", ", ": "))
+                                for c in o["components"])
+            parts.append('"components": [\n' + comps + "\n" + pad + "]")
+        if "children" in o:
+            kids = ",\n".join(obj_text(c, indent + 2) for c in o["children"])
+            parts.append('"children": [\n' + kids + "\n" + pad + "]")
+        return pad + "{" + ", ".join(head + parts) + "}"
+
+    data = ragdoll.clean(data)
+    lines = ["{", '  "format": 1,', '  "template": "Character",', '  "name": %s,'
+             % json.dumps(data["name"]),
+             '  "components": %s,' % json.dumps(data["components"], separators=(", ", ": ")),
+             '  "children": [', ",\n".join(obj_text(c, 4) for c in data["children"]), "  ]",
+             "}"]
+    return "\n".join(lines) + "\n"
+
+
 def controller_text(data):
     lines = ["{", '  "format": 1,',
              '  "parameters": %s,' % json.dumps(data["parameters"], separators=(", ", ": ")),
@@ -224,6 +251,7 @@ def controller_text(data):
 def outputs():
     files = {
         "assets/templates/Humanoid.json": template_text(template()),
+        "assets/templates/RagdollCharacter.json": ragdoll_text(ragdoll.template()),
         "assets/animation/Humanoid.controller.json": controller_text(controller()),
     }
     for clip in CLIPS:

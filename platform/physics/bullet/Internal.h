@@ -72,6 +72,7 @@ struct WorldRec;
 struct BodyRec;
 struct ColliderRec;
 struct WheelRec;
+struct JointRec;
 
 // What every Bullet collision object's user pointer points at. collider is null for a body's
 // compound, whose child index names the collider.
@@ -149,6 +150,8 @@ struct BodyRec {
 
     std::vector<WheelRec*> wheels;
     std::unique_ptr<WheelConstraint> wheelConstraint;
+    std::vector<JointRec*> joints; // either side
+    uint32_t chain = 0; // bodies joined to each other, directly or through others, share it
 
     BodyMotion motion;
     bool listed = false; // in the world's awake list
@@ -166,6 +169,15 @@ struct WheelRec {
     float steerDeg = 0, motorNm = 0, brakeNm = 0;
     float spinRad = 0, spinSpeed = 0; // rad, rad/s
     WheelState state;
+};
+
+struct JointRec {
+    JointId id;
+    JointType type = JointType::ConeTwist;
+    BodyRec* body = nullptr;               // Bullet's B side
+    BodyRec* connected = nullptr;          // Bullet's A side
+    btTransform frameBody, frameConnected; // joint frame in each body's origin frame
+    std::unique_ptr<btTypedConstraint> con;
 };
 
 // Friction rows of a body's wheels, handed to Bullet's solver so they are solved together with
@@ -240,6 +252,8 @@ struct WorldRec {
     std::vector<BodyRec*> bodies;        // creation order
     std::vector<ColliderRec*> colliders; // creation order
     std::vector<BodyRec*> vehicles;
+    std::vector<JointRec*> joints; // creation order: a chain's parents before their children
+    uint32_t lastChain = 0;
     std::vector<ColliderRec*> attachedTriggers;
     // Movable bodies that may be awake: woken by a call or integrated by Bullet since the last
     // step. Only these are visited per step; a body leaves once it is asleep.
@@ -263,6 +277,7 @@ struct PhysicsServer::Impl {
     SlotMap<BodyRec, BodyId> bodies;
     SlotMap<ColliderRec, ColliderId> colliders;
     SlotMap<WheelRec, WheelId> wheels;
+    SlotMap<JointRec, JointId> joints;
     std::vector<WorldId> liveWorlds;
 
     WorldRec& world(WorldId id) const;
@@ -275,7 +290,14 @@ struct PhysicsServer::Impl {
     void destroyBody(BodyRec& b);
     void destroyCollider(ColliderRec& c);
     void destroyWheel(WheelRec& w);
+    void destroyJoint(JointRec& j);
 };
+
+// Joints follow their bodies' centre of mass and take part only while one side is simulated.
+void refreshJoints(BodyRec& b);
+// After a substep: a joint pulled apart further than the solver could hold is closed by moving
+// its moving side back.
+void projectJoints(WorldRec& w);
 
 // Puts a movable body on its world's awake list.
 void markAwake(BodyRec& b);
