@@ -18,9 +18,6 @@ namespace {
 // A hard landing can pull a joint apart by centimetres within one substep, more than the
 // solver takes back; past this the moving side is put back (m).
 constexpr btScalar kProjectionDistance = 0.01f;
-// Solver passes over a joint per substep (the world's contacts get 10): a limb lying against
-// its limit settles only when its joints are solved more often.
-constexpr int kJointIterations = 20;
 
 void checkAngle(float deg, const char* field) {
     if (!(deg >= 0) || !(deg <= 180)) throw PhysicsError(field, "must be in 0..180 degrees");
@@ -164,7 +161,6 @@ JointId PhysicsServer::createJoint(const JointDesc& d) {
         }
     j.con = std::move(c);
     j.con->setEnabled(body.isDynamic() || connected.isDynamic());
-    j.con->setOverrideNumSolverIterations(kJointIterations);
     body.world->dyn->addConstraint(j.con.get(), true);
     joinChains(*body.world, body, connected);
     body.world->joints.push_back(&j);
