@@ -96,6 +96,8 @@ void AdvancedRagdollController::start() {
     HipsParent = Hips->parent();
     HipsRigidbody = Hips->getComponent<Rigidbody>();
     collect(*Hips, AllBones, RagdollBones);
+    for (Collider* c : Hips->getComponentsInChildren<Collider>(true))
+        boneColliders_.emplace_back(c);
     bones.reserve(AllBones.size());
     for (const Ref<SceneObject>& bone : AllBones)
         bones.emplace_back(bone.get());
@@ -171,6 +173,10 @@ void AdvancedRagdollController::SetActiveRagdoll(bool Enabled, bool Inertia) {
     if (!ready_) return;
     for (const Ref<Rigidbody>& r : RagdollBones)
         if (Rigidbody* b = r.get()) b->isKinematic = !Enabled;
+    // Kinematic bones following the animation would shove whatever the character touches (a
+    // car it gets into is flung away): the bones collide only while limp.
+    for (const Ref<Collider>& r : boneColliders_)
+        if (Collider* c = r.get()) c->setEnabled(Enabled);
     RagdollEnabled = Enabled;
     animator->setEnabled(!Enabled);
     Rigidbody* own = rigidBody.get();

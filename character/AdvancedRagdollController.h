@@ -10,6 +10,7 @@
 namespace lh {
 
 class Animator;
+class Collider;
 class Rigidbody;
 class ThirdPersonController;
 
@@ -67,7 +68,8 @@ class AdvancedRagdollController : public Component {
 
   private:
     void settle();
-    float stillFor_ = 0;       // s every bone has been nearly still
+    float stillFor_ = 0; // s every bone has been nearly still
+    std::vector<Ref<Collider>> boneColliders_;
     bool ready_ = false;       // first frame found the character and its animator
     bool justStarted_ = false; // the ragdoll started this frame
     uint32_t groundMask_ = 0;

@@ -13,7 +13,7 @@ namespace lh::test {
 //   z = 2 to 8, then a ramp of 30, 45, 50 degrees down to the ground; x = -8, -14, -20: kerbs
 //   0.04, 0.3 and 0.6 high from z = 5 to 11; x = 26: a 0.1 m wall whose face is at z = 8;
 //   x = -27: stairs of 0.15 m steps on 0.3 m treads from z = 4, a landing 0.9 high from 5.5.
-//   A "DeadZone" trigger at (-4, 0, -8), a "RagdollZone" at (4, 0, -8).
+//   A "DeadZone" trigger at (-4, 0, -8), a "RagdollZone" at (2.5, 0, -8).
 class CharacterScene : public SceneFixture {
   protected:
     void SetUp() override {
