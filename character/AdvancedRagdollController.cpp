@@ -1,6 +1,7 @@
 #include "character/AdvancedRagdollController.h"
 
 #include "character/ThirdPersonController.h"
+#include "character/TovFootPlacement.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -196,6 +197,13 @@ void AdvancedRagdollController::SetActiveRagdoll(bool Enabled, bool Inertia) {
         p.DisableAllMove = true;
         p.IsDriving = false;
         if (Vehicle* v = p.VehicleInArea.get()) v->IsOn = false;
+        // The character's own rule for a body off its feet: the feet stop placing the body
+        // (the locked character no longer runs that rule itself until it moves again).
+        if (TovFootPlacement* fp = p.FootPlacerIK.get()) {
+            fp->SmoothIKTransition = false;
+            fp->BlockBodyPositioning = true;
+            fp->EnableDynamicBodyPlacing = false;
+        }
     }
     if (own) own->isKinematic = Enabled;
     if (Collider* c = getComponent<Collider>()) c->setEnabled(enabled());
