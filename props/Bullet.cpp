@@ -60,6 +60,9 @@ void Bullet::reflect(TypeBuilder<Bullet>& b) {
 }
 
 void Bullet::start() {
+    // A pooled bullet comes back through its first frame.
+    spent_ = false;
+    struck_ = nullptr;
     rb = getComponent<Rigidbody>();
     Rigidbody& body = *rb;
     body.continuousCollision = true;

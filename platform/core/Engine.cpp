@@ -32,6 +32,21 @@ class NoScenes : public SceneSource {
 };
 } // namespace
 
+struct PooledInstance {
+    TemplatePool* pool = nullptr;
+    std::vector<SceneObject*> objects; // pre-order, the root first
+    std::vector<int> parents;          // index in `objects` of each one's parent; -1: the root
+};
+
+struct TemplatePool {
+    std::string name;
+    bool pooled = false;             // false: a template that is not, remembered as such
+    StagedObjects pristine;          // as the file makes it; never joins the scene
+    std::vector<SceneObject*> order; // its objects, pre-order
+    std::vector<std::unique_ptr<PooledInstance>> instances;
+    std::vector<PooledInstance*> parked;
+};
+
 // By index: a hook may add a module while the loop runs.
 template <class F> void Engine::forEachModule(F&& f) {
     for (size_t i = 0; i < modules_.size(); ++i)
@@ -359,6 +374,7 @@ void Engine::destroy(Component& c) {
 
 void Engine::destroyImmediate(SceneObject& o) {
     if (o.destroyed_) return;
+    if (o.pooled_ && park(o)) return;
     destroyTree(o, true);
     hasDestroyed_ = true;
 }
@@ -384,6 +400,7 @@ void Engine::destroyTree(SceneObject& o, bool detach) {
         o.parent_ = nullptr;
         o.staleWorld();
     }
+    if (o.pooled_) forgetInstance(o);
     o.destroyed_ = true;
     for (auto& up : o.components_) {
         Component* c = up.get();
@@ -395,6 +412,7 @@ void Engine::destroyTree(SceneObject& o, bool detach) {
     for (SceneObject* ch : kids) {
         ch->parent_ = nullptr;
         ch->staleWorld();
+        if (ch->pooled_ && park(*ch)) continue; // a hole in a crate that goes
         destroyTree(*ch, false);
     }
     // Its memory stays until the end of the frame (freeDestroyed): hooks on the stack may still
@@ -479,12 +497,15 @@ void Engine::loadSceneNow(std::string_view name) {
 }
 
 void Engine::unloadScene() {
+    unloading_ = true;
     // In order, each root leaving the list only once all are gone: erasing them one by one
     // would make a large scene's unload quadratic. Finds skip destroyed objects meanwhile.
     std::vector<SceneObject*> roots = roots_;
     for (SceneObject* r : roots)
         destroyTree(*r, false);
     roots_.clear();
+    dropPools();
+    unloading_ = false;
     scheduler_.clear();
     pendingStart_.clear();
     pendingDestroy_.clear();
@@ -518,6 +539,11 @@ void Engine::awaken(const std::vector<SceneObject*>& roots) {
     }
     listsDirty_ = true;
     std::stable_sort(created.begin(), created.end(), runsBefore);
+    runCreationHooks(created);
+}
+
+// Components in execution order: awake, and onEnable with the first frame queued.
+void Engine::runCreationHooks(const std::vector<Component*>& created) {
     for (Component* c : created) {
         if (c->destroyed_ || !c->object_->activeInHierarchy() || c->awoken_) continue;
         c->awoken_ = true;
@@ -545,6 +571,8 @@ void Engine::commitScene(StagedObjects& s, const std::string& name) {
 SceneObject* Engine::instantiate(const TemplateRef& t, Vec3 position, Quat rotation,
                                  SceneObject* parent) {
     try {
+        TemplatePool* pool = poolFor(t.name);
+        if (pool && !pool->parked.empty()) return revive(*pool, position, rotation, parent);
         StagedObjects s = library_->stageTemplate(t.name);
         SceneObject* root = s.roots.at(0);
         root->setLocalPosition(position);
@@ -556,6 +584,7 @@ SceneObject* Engine::instantiate(const TemplateRef& t, Vec3 position, Quat rotat
         roots_.push_back(root);
         if (parent) root->setParent(parent, true);
         root->refreshActive(parent ? parent->activeInHierarchy_ : true);
+        if (pool) adopt(*pool, *root);
         awaken({root});
         return root;
     } catch (const SceneError& e) {
@@ -689,6 +718,205 @@ void Engine::deliverPointer(SceneObject& o, PointerKind kind, const PointerEvent
             break;
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pooled templates: instances destroyed on timers (bullets, effects, holes, casings) are kept
+// and handed out again, so steady firing makes no objects. An instance goes back to its pool
+// only as its template made it (same objects under the same parents, same components); what
+// others hung on it goes for good.
+
+namespace {
+
+void preorder(SceneObject* o, int parent, std::vector<SceneObject*>& out,
+              std::vector<int>* parents) {
+    const int me = int(out.size());
+    out.push_back(o);
+    if (parents) parents->push_back(parent);
+    for (SceneObject* c : o->children())
+        preorder(c, me, out, parents);
+}
+
+// Points the references of a value copied from the template's own objects at the instance's.
+template <class Map> void remapRefs(const FieldInfo& f, void* v, const Map& map) {
+    if (f.isReference()) {
+        f.setRefHandle(v, map(f.refHandle(v)));
+    } else if (f.kind == FieldKind::Record && f.record) {
+        for (const FieldInfo& r : *f.record)
+            if (!r.isStatic) remapRefs(r, r.address(v), map);
+    } else if (f.kind == FieldKind::List && f.element && f.element->kind != FieldKind::Float &&
+               f.element->kind != FieldKind::Int && f.element->kind != FieldKind::Vec3) {
+        for (size_t i = 0, n = f.listSize(v); i < n; ++i)
+            remapRefs(*f.element, f.listAt(v, i), map);
+    }
+}
+
+void rehandle(Handle& h, void* ptr) {
+    HandleTable::get().remove(h);
+    h = HandleTable::get().add(ptr);
+}
+
+} // namespace
+
+size_t Engine::parkedInstances(std::string_view templateName) const {
+    for (const auto& p : pools_)
+        if (p->name == templateName) return p->parked.size();
+    return 0;
+}
+
+TemplatePool* Engine::poolFor(std::string_view name) {
+    for (auto& p : pools_)
+        if (p->name == name) return p->pooled ? p.get() : nullptr;
+    auto p = std::make_unique<TemplatePool>();
+    p->name = std::string(name);
+    p->pooled = library_->pooled(name);
+    if (p->pooled) {
+        p->pristine = library_->stageTemplate(name);
+        preorder(p->pristine.roots.at(0), -1, p->order, nullptr);
+    }
+    pools_.push_back(std::move(p));
+    return pools_.back()->pooled ? pools_.back().get() : nullptr;
+}
+
+void Engine::adopt(TemplatePool& pool, SceneObject& root) {
+    auto in = std::make_unique<PooledInstance>();
+    in->pool = &pool;
+    preorder(&root, -1, in->objects, &in->parents);
+    if (in->objects.size() != pool.order.size()) return;
+    root.pooled_ = in.get();
+    pool.instances.push_back(std::move(in));
+}
+
+void Engine::forgetInstance(SceneObject& root) {
+    PooledInstance* in = std::exchange(root.pooled_, nullptr);
+    auto& all = in->pool->instances;
+    std::erase(in->pool->parked, in);
+    std::erase_if(all, [in](const std::unique_ptr<PooledInstance>& p) { return p.get() == in; });
+}
+
+bool Engine::park(SceneObject& root) {
+    if (unloading_) return false;
+    PooledInstance& in = *root.pooled_;
+    const TemplatePool& pool = *in.pool;
+    for (size_t i = 0; i < in.objects.size(); ++i) {
+        const SceneObject& o = *in.objects[i];
+        if (o.destroyed_ || (i > 0 && o.parent_ != in.objects[size_t(in.parents[i])])) return false;
+        const SceneObject& p = *pool.order[i];
+        if (o.components_.size() != p.components_.size()) return false;
+        for (size_t k = 0; k < o.components_.size(); ++k)
+            if (o.components_[k]->destroyed_ ||
+                &o.components_[k]->type() != &p.components_[k]->type())
+                return false;
+    }
+    if (root.parent_)
+        std::erase(root.parent_->children_, &root);
+    else
+        std::erase(roots_, &root);
+    root.parent_ = nullptr;
+    root.staleWorld();
+    for (SceneObject* o : in.objects)
+        for (size_t c = o->children_.size(); c-- > 0;) {
+            SceneObject* ch = o->children_[c];
+            if (std::find(in.objects.begin(), in.objects.end(), ch) != in.objects.end()) continue;
+            o->children_.erase(o->children_.begin() + std::ptrdiff_t(c));
+            ch->parent_ = nullptr;
+            ch->staleWorld();
+            if (!(ch->pooled_ && park(*ch))) destroyTree(*ch, false);
+            hasDestroyed_ = true;
+        }
+    // The last hooks of its components, as a destroyed one gets them.
+    for (SceneObject* o : in.objects)
+        for (auto& up : o->components_) {
+            Component& c = *up;
+            if (c.enableCalled_) {
+                c.enableCalled_ = false;
+                guarded(c, "onDisable", [&c] { c.onDisable(); });
+            }
+            if (c.awoken_) guarded(c, "onDestroy", [&c] { c.onDestroy(); });
+            c.awoken_ = c.started_ = false;
+            if (c.startQueued_) {
+                std::erase(pendingStart_, &c);
+                c.startQueued_ = false;
+            }
+            scheduler_.forget(c);
+            forEachModule([&](Module& m) { m.componentRemoved(c); });
+            // What pointed at it (delayed destroys, timers, other components) lets go.
+            rehandle(c.handle_, &c);
+        }
+    for (SceneObject* o : in.objects) {
+        o->activeInHierarchy_ = false;
+        o->inScene_ = false;
+        rehandle(o->handle_, o);
+    }
+    in.pool->parked.push_back(&in);
+    return true;
+}
+
+SceneObject* Engine::revive(TemplatePool& pool, Vec3 position, Quat rotation, SceneObject* parent) {
+    PooledInstance& in = *pool.parked.back();
+    pool.parked.pop_back();
+    // A reference into the template's own objects becomes one into the instance's.
+    auto map = [&](Handle h) -> Handle {
+        const void* p = HandleTable::get().resolve(h);
+        if (!p) return h;
+        for (size_t i = 0; i < pool.order.size(); ++i) {
+            if (pool.order[i] == p) return in.objects[i]->handle();
+            const auto& pc = pool.order[i]->components_;
+            for (size_t k = 0; k < pc.size(); ++k)
+                if (static_cast<const void*>(pc[k].get()) == p)
+                    return in.objects[i]->components_[k]->handle();
+        }
+        return h;
+    };
+    for (size_t i = 0; i < in.objects.size(); ++i) {
+        SceneObject& o = *in.objects[i];
+        const SceneObject& p = *pool.order[i];
+        o.name = p.name;
+        o.tag = p.tag;
+        o.layer = p.layer;
+        o.hidden = p.hidden;
+        o.activeSelf_ = p.activeSelf_;
+        o.setLocalPosition(p.localPosition_);
+        o.setLocalRotation(p.localRotation_);
+        o.setLocalScale(p.localScale_);
+        for (size_t k = 0; k < o.components_.size(); ++k) {
+            Component& c = *o.components_[k];
+            Component& from = *p.components_[k];
+            c.enabled_ = from.enabled_;
+            for (const FieldInfo& f : c.type().fields) {
+                if (f.isStatic || !f.copy) continue;
+                void* to = f.address(&c);
+                f.copy(to, f.address(&from));
+                remapRefs(f, to, map);
+            }
+        }
+        o.inScene_ = true;
+    }
+    SceneObject* root = in.objects[0];
+    root->setLocalPosition(position);
+    root->setLocalRotation(rotation);
+    roots_.push_back(root);
+    if (parent) root->setParent(parent, true);
+    root->refreshActive(parent ? parent->activeInHierarchy_ : true);
+    // The creation hooks a new instance gets, in execution order.
+    reviveScratch_.clear();
+    for (SceneObject* o : in.objects)
+        for (auto& c : o->components_)
+            reviveScratch_.push_back(c.get());
+    std::sort(reviveScratch_.begin(), reviveScratch_.end(), runsBefore);
+    runCreationHooks(reviveScratch_);
+    return root;
+}
+
+// Parked instances go for good with their scene, and with them the pools.
+void Engine::dropPools() {
+    for (auto& p : pools_)
+        for (PooledInstance* in : p->parked) {
+            SceneObject* root = in->objects[0];
+            root->pooled_ = nullptr;
+            destroyTree(*root, false);
+        }
+    pools_.clear();
 }
 
 } // namespace lh

@@ -20,6 +20,7 @@
 namespace lh {
 
 class DebugDraw;
+struct TemplatePool;
 
 struct PointerEvent {
     SceneObject* target = nullptr;
@@ -71,11 +72,15 @@ class Engine {
     // Objects.
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
     // Clones a template at a world pose; null (and a log line) if the template is unknown or bad.
+    // A pooled template's instance that was destroyed comes back instead, reset to the
+    // template's values and through the same creation hooks as a new one.
     SceneObject* instantiate(const TemplateRef& t, Vec3 position, Quat rotation,
                              SceneObject* parent = nullptr);
     void destroy(SceneObject& o, float delay = 0); // at the end of the frame, or after `delay` s
     void destroyImmediate(SceneObject& o);
     void destroy(Component& c); // at the end of the frame
+    // Destroyed instances of a pooled template waiting to be handed out again.
+    size_t parkedInstances(std::string_view templateName) const;
     const std::vector<SceneObject*>& roots() const { return roots_; }
     // By path from a root ("Canvas/Pause"), inactive objects included.
     SceneObject* find(std::string_view path) const;
@@ -155,10 +160,17 @@ class Engine {
     void unloadScene();
     void commitScene(StagedObjects& s, const std::string& name);
     void awaken(const std::vector<SceneObject*>& roots);
+    void runCreationHooks(const std::vector<Component*>& created);
     void destroyTree(SceneObject& o, bool detach);
     void retire(Component& c);
     void freeDestroyed();
     bool pointerEventsEnabled(const SceneObject& target) const;
+    TemplatePool* poolFor(std::string_view name);
+    void adopt(TemplatePool& pool, SceneObject& root);
+    SceneObject* revive(TemplatePool& pool, Vec3 position, Quat rotation, SceneObject* parent);
+    bool park(SceneObject& root);
+    void forgetInstance(SceneObject& root);
+    void dropPools();
 
     std::shared_ptr<SceneSource> library_;
     Scheduler scheduler_;
@@ -193,6 +205,9 @@ class Engine {
     bool hasPendingScene_ = false;
     Engine* previous_ = nullptr;
     PointerTap* pointerTap_ = nullptr;
+    std::vector<std::unique_ptr<TemplatePool>> pools_;
+    std::vector<Component*> reviveScratch_;
+    bool unloading_ = false; // everything goes for good, pooled or not
 };
 
 inline Engine& engine() {

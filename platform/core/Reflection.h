@@ -123,6 +123,8 @@ struct FieldInfo {
     void* (*listAt)(void*, size_t) = nullptr;
     // A record's own fields; null unless kind is Record.
     std::shared_ptr<std::vector<FieldInfo>> record;
+    // Copies the value at the second address over the first (pooled instances are reset so).
+    void (*copy)(void*, const void*) = nullptr;
     // Handle access of a reference; null unless a reference kind.
     Handle (*refHandle)(void*) = nullptr;
     void (*setRefHandle)(void*, Handle) = nullptr;
@@ -246,6 +248,10 @@ template <class S> std::shared_ptr<std::vector<FieldInfo>> recordFields() {
 template <class T> void fillFieldKinds(FieldInfo& f) {
     using Traits = FieldTraits<T>;
     f.kind = Traits::kind;
+    if constexpr (std::is_copy_assignable_v<T>)
+        f.copy = [](void* to, const void* from) {
+            *static_cast<T*>(to) = *static_cast<const T*>(from);
+        };
     RefAccess<T>::fill(f);
     if constexpr (Traits::kind == FieldKind::ComponentRef)
         f.refType = typeid(typename Traits::Target);

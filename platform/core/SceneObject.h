@@ -12,6 +12,7 @@
 namespace lh {
 
 class Engine;
+struct PooledInstance;
 
 // A node of the scene: name, tag, layer, active flag, transform with ordered children, and the
 // components attached to it. Owned by the engine; refer to one through Ref<SceneObject>.
@@ -128,6 +129,7 @@ class SceneObject {
     bool activeInHierarchy_ = false; // set when attached to the scene
     bool inScene_ = false;
     bool destroyed_ = false;
+    PooledInstance* pooled_ = nullptr; // the root of an instance of a pooled template
     uint32_t transformVersion_ = 0;
     Vec3 localPosition_;
     Quat localRotation_;

@@ -36,6 +36,9 @@ class SceneSource {
     virtual const std::vector<std::string>& buildList() const = 0;
     virtual int buildIndex(std::string_view name) const = 0; // -1 when not in the build list
     virtual bool hasTemplate(std::string_view name) = 0;
+    // A template whose file says "pooled": its destroyed instances are kept and handed out
+    // again by the next instantiate; false for an unknown or bad template.
+    virtual bool pooled(std::string_view) { return false; }
     // Both throw SceneError for a bad or unknown scene or template.
     virtual StagedObjects stageScene(std::string_view name) = 0;
     virtual StagedObjects stageTemplate(std::string_view name) = 0;

@@ -50,6 +50,7 @@ struct SceneLibrary::Template {
     size_t objects = 0; // with its templates expanded
     size_t bytes = 0;   // text with its templates' counted once per instance
     int depth = 0;      // levels of objects below and including its root
+    bool pooled = false;
 };
 
 // One file's objects. Every object's level counts from the scene's roots through the templates
@@ -166,8 +167,8 @@ struct SceneLibrary::Parser {
                 components(v, path, out, inst, fromTemplate);
             } else if (key == "children") {
                 children(v, path, out, level, inst, fromTemplate);
-            } else if (key == "format" && &j == top) {
-                continue; // checked with the file
+            } else if ((key == "format" || key == "pooled") && &j == top) {
+                continue; // read with the file
             } else {
                 fail(path, key, "unknown key");
             }
@@ -397,6 +398,14 @@ bool SceneLibrary::hasTemplate(std::string_view name) {
     return templateProblem(name).empty();
 }
 
+bool SceneLibrary::pooled(std::string_view name) {
+    try {
+        return loadTemplate(name, 1).pooled;
+    } catch (const SceneError&) {
+        return false; // instantiate reports it
+    }
+}
+
 const SceneLibrary::Template& SceneLibrary::loadTemplate(std::string_view name, int depth) {
     if (auto it = templates_.find(name); it != templates_.end()) return *it->second;
     if (std::string problem = templateProblem(name); !problem.empty()) throw SceneError(problem);
@@ -421,6 +430,11 @@ const SceneLibrary::Template& SceneLibrary::loadTemplate(std::string_view name, 
     p.object(j, "", t->desc, depth, 0, false);
     if (!j.contains("name")) t->desc.name = std::string(name);
     t->desc.templateRoot = true;
+    if (auto it = j.find("pooled"); it != j.end()) {
+        if (!it->is_boolean())
+            p.fail("", "pooled", std::string("expected a bool, got ") + jsonKindName(*it));
+        t->pooled = it->get<bool>();
+    }
     t->objects = p.objects;
     t->bytes = p.bytes;
     t->depth = p.deepest - (depth - 1);

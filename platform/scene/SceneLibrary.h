@@ -39,6 +39,7 @@ class SceneLibrary : public SceneSource {
     // Parsed template by name (<assets>/templates/<name>.json); throws SceneError.
     const ObjectDesc& templ(std::string_view name);
     bool hasTemplate(std::string_view name) override;
+    bool pooled(std::string_view name) override;
     StagedObjects stageScene(std::string_view name) override;
     StagedObjects stageTemplate(std::string_view name) override;
 
