@@ -36,6 +36,7 @@ struct PooledInstance {
     TemplatePool* pool = nullptr;
     std::vector<SceneObject*> objects; // pre-order, the root first
     std::vector<int> parents;          // index in `objects` of each one's parent; -1: the root
+    std::vector<Handle> handles;       // of each: one destroyed since may already be freed
 };
 
 struct TemplatePool {
@@ -783,6 +784,8 @@ void Engine::adopt(TemplatePool& pool, SceneObject& root) {
     in->pool = &pool;
     preorder(&root, -1, in->objects, &in->parents);
     if (in->objects.size() != pool.order.size()) return;
+    for (SceneObject* o : in->objects)
+        in->handles.push_back(o->handle());
     root.pooled_ = in.get();
     pool.instances.push_back(std::move(in));
 }
@@ -798,6 +801,8 @@ bool Engine::park(SceneObject& root) {
     if (unloading_) return false;
     PooledInstance& in = *root.pooled_;
     const TemplatePool& pool = *in.pool;
+    for (size_t i = 0; i < in.objects.size(); ++i)
+        if (HandleTable::get().resolve(in.handles[i]) != in.objects[i]) return false;
     for (size_t i = 0; i < in.objects.size(); ++i) {
         const SceneObject& o = *in.objects[i];
         if (o.destroyed_ || (i > 0 && o.parent_ != in.objects[size_t(in.parents[i])])) return false;
@@ -843,10 +848,12 @@ bool Engine::park(SceneObject& root) {
             // What pointed at it (delayed destroys, timers, other components) lets go.
             rehandle(c.handle_, &c);
         }
-    for (SceneObject* o : in.objects) {
+    for (size_t i = 0; i < in.objects.size(); ++i) {
+        SceneObject* o = in.objects[i];
         o->activeInHierarchy_ = false;
         o->inScene_ = false;
         rehandle(o->handle_, o);
+        in.handles[i] = o->handle_;
     }
     in.pool->parked.push_back(&in);
     return true;
