@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "character/ThirdPersonController.h"
 #include "input_hud/ButtonVirtual.h"
@@ -91,7 +92,18 @@ bool screenState(const ButtonVirtual* b, Phase p) {
     return false;
 }
 
-bool engineState(const char* name, Phase p) {
+// The engine buttons of kSources, found by name once.
+InputName& sourceInput(size_t i) {
+    static std::vector<InputName> names = [] {
+        std::vector<InputName> v;
+        for (const Source& s : kSources)
+            v.emplace_back(s.engineName);
+        return v;
+    }();
+    return names[i];
+}
+
+bool engineState(InputName& name, Phase p) {
     switch (p) {
     case Phase::Held:
         return Input::getButton(name);
@@ -145,6 +157,7 @@ void TovInputSystem::update() {
     const GameManagerAndUI* game = Game.get();
     const bool mobile = game && game->IsMobile;
 
+    static InputName fire1("Fire1"), fire2("Fire2");
     // Down, held and up flags, in that order.
     for (Phase p : {Phase::Down, Phase::Held, Phase::Up}) {
         bool& shooting = p == Phase::Held   ? PressedShooting
@@ -157,11 +170,12 @@ void TovInputSystem::update() {
             shooting = screenState(ShotButton.get(), p);
             aiming = screenState(AimingButton.get(), p);
         } else {
-            shooting = engineState("Fire1", p);
-            aiming = engineState("Fire2", p);
+            shooting = engineState(fire1, p);
+            aiming = engineState(fire2, p);
         }
-        for (const Source& s : kSources) {
-            bool on = engineState(s.engineName, p) || screenState((this->*s.screen).get(), p);
+        for (size_t i = 0; i < kSources.size(); ++i) {
+            const Source& s = kSources[i];
+            bool on = engineState(sourceInput(i), p) || screenState((this->*s.screen).get(), p);
             if (s.screen2) on = on || screenState((this->*s.screen2).get(), p);
             this->*flagOf(s, p) = on;
         }
@@ -169,7 +183,9 @@ void TovInputSystem::update() {
 
     // Axes. A centred stick hands back the engine axes, so a keyboard value counts twice.
     const JoystickVirtual* stick = MovementJoystick.get();
-    float h = Input::getAxis("Horizontal"), v = Input::getAxis("Vertical");
+    static InputName horizontal("Horizontal"), vertical("Vertical"), mouseX("Mouse X"),
+        mouseY("Mouse Y"), crouch("Crouch");
+    float h = Input::getAxis(horizontal), v = Input::getAxis(vertical);
     MoveHorizontal = std::clamp(h + (stick ? stick->Horizontal() : h), -1.0f, 1.0f);
     MoveVertical = std::clamp(v + (stick ? stick->Vertical() : v), -1.0f, 1.0f);
     if (pressed(ForwardButton)) MoveVertical = 1;
@@ -185,14 +201,14 @@ void TovInputSystem::update() {
         RotateHorizontal = d.x / 5;
         RotateVertical = d.y / 5;
     } else {
-        RotateHorizontal = Input::getAxis("Mouse X");
-        RotateVertical = Input::getAxis("Mouse Y");
+        RotateHorizontal = Input::getAxis(mouseX);
+        RotateVertical = Input::getAxis(mouseY);
     }
 
     // A crouch axis toggles the held flag at its far negative end and reports the release at its
     // positive end; without one the button only ever reports down presses.
-    PressedCrouch = Input::getAxis("Crouch") < -0.9f ? !PressedCrouch : false;
-    PressedCrouchUp = Input::getAxis("Crouch") > 0.9f && !PressedCrouch;
+    PressedCrouch = Input::getAxis(crouch) < -0.9f ? !PressedCrouch : false;
+    PressedCrouchUp = Input::getAxis(crouch) > 0.9f && !PressedCrouch;
 
     if (mobile) showContextButtons();
 }

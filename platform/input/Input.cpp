@@ -71,6 +71,8 @@ bool Input::isPadAxisName(std::string_view name) {
 }
 
 Input::Input() {
+    static uint64_t made = 0;
+    serial_ = ++made;
     for (size_t i = 0; i < kPadNames; ++i)
         pad_.push_back({std::string(padName(i))});
     padLast_.assign(kPadNames, 0.0f);
@@ -296,9 +298,25 @@ std::string Input::bindingsText() const {
 }
 
 const Input::Resolved* Input::resolved(std::string_view name) const {
+    size_t i = bindingIndex(name);
+    return i == InputName::kNone ? nullptr : &resolved_[i];
+}
+
+size_t Input::bindingIndex(std::string_view name) const {
     for (size_t i = 0; i < bindings_.size(); ++i)
-        if (bindings_[i].name == name) return &resolved_[i];
-    return nullptr;
+        if (bindings_[i].name == name) return i;
+    return InputName::kNone;
+}
+
+// Bindings and inputs set by name are only ever added, in place: a place once found stays, and
+// only the entries added since the last search need a look.
+void Input::locate(InputName& n) const {
+    if (n.input_ != serial_) n = InputName(std::move(n.name_));
+    n.input_ = serial_;
+    for (; n.binding_ == InputName::kNone && n.bindingsSeen_ < bindings_.size(); ++n.bindingsSeen_)
+        if (bindings_[n.bindingsSeen_].name == n.name_) n.binding_ = n.bindingsSeen_;
+    for (; n.state_ == InputName::kNone && n.statesSeen_ < inputs_.size(); ++n.statesSeen_)
+        if (inputs_[n.statesSeen_].name == n.name_) n.state_ = n.statesSeen_;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -509,11 +527,12 @@ bool Input::sourcesHeld(const Resolved& r) const {
 }
 
 float Input::value(std::string_view name, bool ramped) const {
-    if (const State* s = find(inputs_, name); s && s->value != 0) return s->value;
-    size_t i = 0;
-    while (i < bindings_.size() && bindings_[i].name != name)
-        ++i;
-    if (i == bindings_.size()) return 0;
+    return valueAt(find(inputs_, name), bindingIndex(name), ramped);
+}
+
+float Input::valueAt(const State* set, size_t i, bool ramped) const {
+    if (set && set->value != 0) return set->value;
+    if (i == InputName::kNone) return 0;
     const Resolved& r = resolved_[i];
     // Without a ramp the keys count as they are now, not as the last frame's step saw them.
     float bounded = ramped && bindings_[i].sensitivity > 0 ? r.keys : keysTarget(r);
@@ -527,6 +546,22 @@ float Input::value(std::string_view name, bool ramped) const {
     return bounded + mouse;
 }
 
+bool Input::buttonAt(const State* set, size_t i) const {
+    if (set && set->value != 0) return true;
+    return i != InputName::kNone && sourcesHeld(resolved_[i]);
+}
+
+// A press (down) or a release this frame.
+bool Input::edgeAt(const State* set, size_t i, bool down) const {
+    if (set && (down ? set->down : set->up)) return true;
+    if (i == InputName::kNone) return false;
+    const Resolved& r = resolved_[i];
+    for (auto* list : {&r.positive, &r.negative, &r.buttons})
+        for (const Source& s : *list)
+            if (down ? wentDown(s) : wentUp(s)) return true;
+    return false;
+}
+
 float Input::getAxis(std::string_view n) {
     return current().value(n);
 }
@@ -537,31 +572,41 @@ float Input::getAxisRaw(std::string_view n) {
 
 bool Input::getButton(std::string_view n) {
     const Input& in = current();
-    if (const State* s = find(in.inputs_, n); s && s->value != 0) return true;
-    const Resolved* r = in.resolved(n);
-    return r && in.sourcesHeld(*r);
+    return in.buttonAt(find(in.inputs_, n), in.bindingIndex(n));
 }
 
 bool Input::getButtonDown(std::string_view n) {
     const Input& in = current();
-    if (const State* s = find(in.inputs_, n); s && s->down) return true;
-    const Resolved* r = in.resolved(n);
-    if (!r) return false;
-    for (auto* list : {&r->positive, &r->negative, &r->buttons})
-        for (const Source& s : *list)
-            if (in.wentDown(s)) return true;
-    return false;
+    return in.edgeAt(find(in.inputs_, n), in.bindingIndex(n), true);
 }
 
 bool Input::getButtonUp(std::string_view n) {
     const Input& in = current();
-    if (const State* s = find(in.inputs_, n); s && s->up) return true;
-    const Resolved* r = in.resolved(n);
-    if (!r) return false;
-    for (auto* list : {&r->positive, &r->negative, &r->buttons})
-        for (const Source& s : *list)
-            if (in.wentUp(s)) return true;
-    return false;
+    return in.edgeAt(find(in.inputs_, n), in.bindingIndex(n), false);
+}
+
+float Input::getAxis(InputName& n) {
+    const Input& in = current();
+    in.locate(n);
+    return in.valueAt(in.stateOf(n.state_), n.binding_, true);
+}
+
+bool Input::getButton(InputName& n) {
+    const Input& in = current();
+    in.locate(n);
+    return in.buttonAt(in.stateOf(n.state_), n.binding_);
+}
+
+bool Input::getButtonDown(InputName& n) {
+    const Input& in = current();
+    in.locate(n);
+    return in.edgeAt(in.stateOf(n.state_), n.binding_, true);
+}
+
+bool Input::getButtonUp(InputName& n) {
+    const Input& in = current();
+    in.locate(n);
+    return in.edgeAt(in.stateOf(n.state_), n.binding_, false);
 }
 
 bool Input::getKey(std::string_view k) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Module.h"
@@ -50,6 +53,23 @@ struct InputBinding {
     bool snap = false;     ///< the other direction pressed starts from 0, not from the value
 };
 
+// A named input for a reader that asks every frame: the first read finds it by name, later ones
+// go straight to it. It still sees an input bound or set by name after it was first read, and
+// looks again in another engine's input.
+class InputName {
+  public:
+    explicit InputName(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+
+  private:
+    friend class Input;
+    static constexpr size_t kNone = size_t(-1);
+    std::string name_;
+    uint64_t input_ = 0; // the input it was found in (0: not yet)
+    size_t binding_ = kNone, state_ = kNone;
+    size_t bindingsSeen_ = 0, statesSeen_ = 0; // how far the search went
+};
+
 // The engine's input devices as the game sees them: named virtual buttons and axes (from the
 // input bindings), keyboard keys by name ("G", "Space", "Escape"), the mouse, a game controller
 // and touches. Device backends and the headless runner write states; down/up flags and mouse
@@ -88,6 +108,10 @@ class Input : public Module {
     static bool getButton(std::string_view name);
     static bool getButtonDown(std::string_view name);
     static bool getButtonUp(std::string_view name);
+    static float getAxis(InputName& name);
+    static bool getButton(InputName& name);
+    static bool getButtonDown(InputName& name);
+    static bool getButtonUp(InputName& name);
     static bool getKey(std::string_view key);
     static bool getKeyDown(std::string_view key);
     static bool getKeyUp(std::string_view key);
@@ -171,6 +195,12 @@ class Input : public Module {
     bool wentUp(const Source& s) const;
     float analog(const Source& s) const;
     float value(std::string_view name, bool ramped = true) const;
+    void locate(InputName& n) const;
+    const State* stateOf(size_t i) const { return i == InputName::kNone ? nullptr : &inputs_[i]; }
+    size_t bindingIndex(std::string_view name) const;
+    float valueAt(const State* set, size_t binding, bool ramped) const;
+    bool buttonAt(const State* set, size_t binding) const;
+    bool edgeAt(const State* set, size_t binding, bool down) const;
     bool anyHeld(const std::vector<Source>& list) const;
     bool sourcesHeld(const Resolved& r) const;
     float keysTarget(const Resolved& r) const;
@@ -186,6 +216,7 @@ class Input : public Module {
     Vec3 mouse_, mouseDelta_;
     float scroll_ = 0;
     InputTap* tap_ = nullptr;
+    uint64_t serial_; // tells inputs apart for InputName
 };
 
 } // namespace lh

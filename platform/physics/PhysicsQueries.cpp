@@ -184,6 +184,13 @@ void aim(btBroadphaseRayCallback& walk, const btVector3& a, const btVector3& b) 
     walk.m_lambda_max = dir.dot(b - a);
 }
 
+// The grid of a server-made triangle mesh shape, if it has one.
+const MeshRayGrid* meshGrid(const btCollisionObject* obj) {
+    const btCollisionShape* shape = obj->getCollisionShape();
+    if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return nullptr;
+    return static_cast<const MeshRayGrid*>(shape->getUserPointer());
+}
+
 // Broadphase walk that hands boxes to rayBox and everything else to Bullet.
 struct BroadRay : btBroadphaseRayCallback {
     btCollisionWorld::RayResultCallback& result;
@@ -206,7 +213,8 @@ struct BroadRay : btBroadphaseRayCallback {
                 btCollisionWorld::LocalRayResult r(obj, nullptr, n, f);
                 result.addSingleResult(r, true);
             }
-        } else {
+        } else if (const MeshRayGrid* grid = meshGrid(obj);
+                   !grid || !grid->rayTest(fromT, toT, *obj, result)) {
             btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(obj), shape,
                                             obj->getWorldTransform(), result);
         }
@@ -337,6 +345,45 @@ void broadphaseRay(btBroadphaseInterface& broadphase, const btVector3& from, con
                    btCollisionWorld::RayResultCallback& cb) {
     BroadRay ray(cb, from, to);
     broadphase.rayTest(from, to, ray);
+}
+
+void RayCandidates::gather(const btDbvtBroadphase& broadphase, const btVector3& lo,
+                           const btVector3& hi) {
+    leaves.clear();
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    // Both sets and the children in the order of Bullet's own ray walk (btDbvt::rayTestInternal).
+    for (const btDbvt& set : broadphase.m_sets) {
+        if (!set.m_root) continue;
+        stack.assign(1, set.m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* n = stack.back();
+            stack.pop_back();
+            if (!Intersect(n->volume, box)) continue;
+            if (n->isinternal()) {
+                stack.push_back(n->childs[0]);
+                stack.push_back(n->childs[1]);
+            } else {
+                leaves.push_back(n);
+            }
+        }
+    }
+}
+
+RayQueryHit closestRay(const RayCandidates& near, const btVector3& from, const btVector3& to,
+                       const QueryFilter& f) {
+    ClosestRay cb(f, from, to);
+    BroadRay ray(cb, from, to);
+    // The leaf test of Bullet's walk: a leaf it reaches passes it, and so do its parents.
+    const btVector3 zero(0, 0, 0);
+    for (const btDbvtNode* n : near.leaves) {
+        btVector3 bounds[2] = {n->volume.Mins() - zero, n->volume.Maxs() - zero};
+        btScalar tmin = 1;
+        if (btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, tmin, 0,
+                       ray.m_lambda_max))
+            ray.process(static_cast<const btDbvtProxy*>(n->data));
+    }
+    if (cb.best.hit) cb.best.normal.safeNormalize();
+    return cb.best;
 }
 
 RayQueryHit closestRay(const WorldRec& w, const btVector3& from, const btVector3& to,

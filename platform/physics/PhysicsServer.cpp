@@ -121,7 +121,10 @@ void buildShape(ColliderRec& c, const ColliderDesc& d) {
         m.m_vertexType = PHY_FLOAT;
         c.meshData = std::make_unique<btTriangleIndexVertexArray>();
         c.meshData->addIndexedMesh(m, PHY_INTEGER);
-        c.btShape = std::make_unique<btBvhTriangleMeshShape>(c.meshData.get(), true);
+        auto mesh = std::make_unique<btBvhTriangleMeshShape>(c.meshData.get(), true);
+        c.rayGrid = MeshRayGrid::build(*mesh, c.vertices, c.indices);
+        mesh->setUserPointer(c.rayGrid.get());
+        c.btShape = std::move(mesh);
         c.minExtent = 0;
         break;
     }
@@ -1169,6 +1172,7 @@ void PhysicsServer::rebuildCollider(ColliderId id, const ColliderDesc& d, BodyId
     }
     c.object.reset();
     c.meshData.reset();
+    c.rayGrid.reset();
     c.btShape.reset();
     c.vertices.clear();
     c.indices.clear();

@@ -55,12 +55,15 @@ void updatePose(WheelRec& wh, const Pose& bodyPose) {
 
 // The server's world: its ray queries and its awake list.
 struct ServerGround final : WheelGround {
-    const WorldRec& w;
+    WorldRec& w;
     QueryFilter filter;
-    ServerGround(const WorldRec& world, BodyId chassis) : w(world) { filter.ignoreBody = chassis; }
+    ServerGround(WorldRec& world, BodyId chassis) : w(world) { filter.ignoreBody = chassis; }
+    void near(const btVector3& lo, const btVector3& hi) override {
+        w.wheelRays.gather(*w.broadphase, lo, hi);
+    }
     RayQueryHit cast(const btVector3& from, const btVector3& to, uint32_t layerMask) override {
         filter.layerMask = layerMask;
-        return closestRay(w, from, to, filter);
+        return closestRay(w.wheelRays, from, to, filter);
     }
     void pushed(btRigidBody& ground) override {
         ground.activate();
@@ -85,6 +88,20 @@ void stepWheels(btRigidBody& rb, const btVector3& comLocal, const std::vector<Wh
         return;
     }
     if (rb.isStaticObject() || !rb.isActive()) return;
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (const WheelRec* wh : wheels) {
+        const WheelDesc& d = wh->desc;
+        btVector3 dir = (basis * toBt(d.direction)).normalized();
+        btVector3 from = origin + basis * toBt(d.attachment);
+        btVector3 to = from + dir * (d.suspensionRestLength + d.radius);
+        lo.setMin(from);
+        lo.setMin(to);
+        hi.setMax(from);
+        hi.setMax(to);
+    }
+    // Rounding of the points on the rays stays far inside this.
+    const btVector3 margin(0.05f, 0.05f, 0.05f);
+    rays.near(lo - margin, hi + margin);
     for (WheelRec* wh : wheels) {
         const WheelDesc& d = wh->desc;
         WheelState& st = wh->state;

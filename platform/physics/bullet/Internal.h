@@ -3,6 +3,7 @@
 // Private to the physics server: the records behind the handles and the Bullet objects they own.
 
 #include "platform/physics/PhysicsServer.h"
+#include "platform/physics/bullet/MeshRayGrid.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
@@ -99,6 +100,7 @@ struct ColliderRec {
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
     std::unique_ptr<btCollisionShape> btShape;
+    std::unique_ptr<MeshRayGrid> rayGrid; // triangle meshes only; their shape points at it
     // Own Bullet object: colliders without a body, and triggers (which must not be part of the
     // body's solid compound).
     std::unique_ptr<btCollisionObject> object;
@@ -229,6 +231,14 @@ struct PairState {
     CollisionEvent ev;
 };
 
+// The broadphase leaves that touch a box, in the order a ray walk of the broadphase visits
+// them. Rays inside the box (a vehicle's wheels in one substep) then test only these and meet
+// the same objects in the same order as a whole walk each, for one walk instead of one per ray.
+// The buffers are kept between uses.
+struct RayCandidates {
+    std::vector<const btDbvtNode*> leaves, stack;
+    void gather(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi);
+};
 // Bullet's default pools (4096 manifolds and algorithms) are written page by page when a world
 // is made, a few milliseconds of every start; our scenes hold a few hundred pairs, and pairs
 // beyond a pool come from the heap.
@@ -265,6 +275,7 @@ struct WorldRec {
     std::vector<CollisionEvent> collisionEnters, collisionStays, collisionExits,
         pendingCollisionExits;
     std::vector<PairState> touching, found;
+    RayCandidates wheelRays;
 
     explicit WorldRec(const WorldDesc& d);
     ~WorldRec();
@@ -323,6 +334,10 @@ RayQueryHit closestRay(const WorldRec& w, const btVector3& from, const btVector3
 void broadphaseRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
                    btCollisionWorld::RayResultCallback& cb);
 
+// closestRay over candidates gathered around the ray while the broadphase has not changed.
+RayQueryHit closestRay(const RayCandidates& near, const btVector3& from, const btVector3& to,
+                       const QueryFilter& f);
+
 // Wheels: rays, suspension forces and friction rows for one substep of length h.
 void prepareWheels(WorldRec& w, btScalar h);
 
@@ -332,6 +347,11 @@ struct WheelGround {
     virtual RayQueryHit cast(const btVector3& from, const btVector3& to, uint32_t layerMask) = 0;
     // A dynamic body the wheel pushed down, to be woken.
     virtual void pushed(btRigidBody& ground) = 0;
+    // Every ray cast until the next call lies inside the box from lo to hi.
+    virtual void near(const btVector3& lo, const btVector3& hi) {
+        (void)lo;
+        (void)hi;
+    }
 
   protected:
     ~WheelGround() = default;

@@ -49,6 +49,34 @@ TEST(InputKeyBindings, KeysDriveNamedAxesAndButtons) {
     EXPECT_TRUE(Input::getButton("Brake"));
 }
 
+// A name looked up once reads as the name does, also for inputs bound or set after its first
+// read, and in a second engine's input.
+TEST(InputKeyBindings, ANameLookedUpOnceFollowsLaterBindingsAndEngines) {
+    TempAssets assets;
+    assets.write("input.json", R"({"Vertical": {"positive": ["W"]}})");
+    InputName vertical("Vertical"), horn("Horn"), scripted("Scripted");
+    for (int engine = 0; engine < 2; ++engine) {
+        SCOPED_TRACE(engine);
+        auto booted = bootstrap(assets.library(R"({"scenes": []})"));
+        Input& in = *booted->servers().input;
+        EXPECT_FALSE(Input::getButton(horn));
+        EXPECT_EQ(Input::getAxis(scripted), 0);
+        in.setKey("W", true);
+        EXPECT_EQ(Input::getAxis(vertical), 1);
+        EXPECT_TRUE(Input::getButtonDown(vertical));
+        in.bindKeys("Horn", {"H"});
+        in.setKey("H", true);
+        EXPECT_TRUE(Input::getButton(horn)) << "bound after the first read";
+        EXPECT_TRUE(Input::getButtonDown(horn));
+        in.setValue("Scripted", -0.5f);
+        EXPECT_EQ(Input::getAxis(scripted), -0.5f) << "set by name after the first read";
+        in.endOfFrame();
+        in.setKey("H", false);
+        EXPECT_TRUE(Input::getButtonUp(horn));
+        EXPECT_EQ(Input::getButtonUp(horn), Input::getButtonUp("Horn"));
+    }
+}
+
 TEST(InputKeyBindings, AMalformedEntryIsLoggedAndSkipped) {
     Log::clear();
     TempAssets assets;
