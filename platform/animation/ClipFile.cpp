@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/animation/AnimationFiles.h"
+#include "platform/animation/ClipText.h"
 #include "platform/animation/FileFields.h"
 
 namespace lh {
@@ -119,6 +120,16 @@ struct ClipReader : animfile::Fields {
 } // namespace
 
 std::shared_ptr<const AnimationClip> readClipFile(const std::string& path, std::string_view name) {
+    // Most files are plain: one pass over the text. The rest, faulty ones among them, take the
+    // document reader, which says what is wrong.
+    std::string text, error;
+    if (readTextFile(path, text, error))
+        if (auto c = readClipText(text, name)) return c;
+    return readClipDocument(path, name);
+}
+
+std::shared_ptr<const AnimationClip> readClipDocument(const std::string& path,
+                                                      std::string_view name) {
     ClipReader r;
     r.file = path;
     json doc = r.open();

@@ -20,22 +20,26 @@ constexpr btScalar kRelativePad = 1e-3f;
 // Cells across a triangle of mean size: long thin ones (a road's) cover few of theirs.
 constexpr double kCellsAcross = 4;
 
-// Whether the triangle a, b, c (ground plan) may touch the rectangle lo..hi: the separating
-// axis test over the rectangle's axes (already overlapping) and the triangle's edge normals.
-bool touches(const double (&p)[3][2], double x0, double z0, double x1, double z1) {
+// The x extent of the triangle p (ground plan: x, z) within the band z0..z1; false when it
+// misses the band.
+bool bandExtent(const double (&p)[3][2], double z0, double z1, double& x0, double& x1) {
+    x0 = 1e300;
+    x1 = -1e300;
     for (int e = 0; e < 3; ++e) {
         const double* a = p[e];
         const double* b = p[(e + 1) % 3];
-        const double* c = p[(e + 2) % 3];
-        double nx = a[1] - b[1], nz = b[0] - a[0];
-        double side = nx * (c[0] - a[0]) + nz * (c[1] - a[1]);
-        if (std::fabs(side) < 1e-9) continue; // on its edge in plan: no axis from it
-        if (side < 0) nx = -nx, nz = -nz;
-        double best = std::max(nx * (x0 - a[0]), nx * (x1 - a[0])) +
-                      std::max(nz * (z0 - a[1]), nz * (z1 - a[1]));
-        if (best < 0) return false;
+        if (a[1] >= z0 && a[1] <= z1) {
+            x0 = std::min(x0, a[0]);
+            x1 = std::max(x1, a[0]);
+        }
+        for (double z : {z0, z1})
+            if ((a[1] - z) * (b[1] - z) < 0) {
+                double x = a[0] + (b[0] - a[0]) * (z - a[1]) / (b[1] - a[1]);
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+            }
     }
-    return true;
+    return x0 <= x1;
 }
 
 // Bullet's bridge from its triangle test to a ray result (btCollisionWorld::rayTestSingle).
@@ -134,17 +138,16 @@ std::unique_ptr<MeshRayGrid> MeshRayGrid::build(const btBvhTriangleMeshShape& sh
                 p[k][0] = v.x();
                 p[k][1] = v.z();
             }
-            const double* b = &box[t * 4];
-            int ix0 = cellOf(b[0], 0, grid->nx_), ix1 = cellOf(b[2], 0, grid->nx_);
-            int iz0 = cellOf(b[1], 1, grid->nz_), iz1 = cellOf(b[3], 1, grid->nz_);
-            for (int iz = iz0; iz <= iz1; ++iz)
-                for (int ix = ix0; ix <= ix1; ++ix) {
-                    // The cell grown by the triangle's margin keeps the test conservative.
-                    double m = pads[t];
-                    double cx = origin[0] + ix * step, cz = origin[1] + iz * step;
-                    if (touches(p, cx - m, cz - m, cx + step + m, cz + step + m))
-                        use(size_t(iz) * size_t(grid->nx_) + size_t(ix), t);
-                }
+            // Row by row, the cells under the triangle grown by its margin.
+            const double m = pads[t];
+            int iz0 = cellOf(box[t * 4 + 1], 1, grid->nz_), iz1 = cellOf(box[t * 4 + 3], 1, grid->nz_);
+            for (int iz = iz0; iz <= iz1; ++iz) {
+                double z0 = origin[1] + iz * step - m, x0, x1;
+                if (!bandExtent(p, z0, z0 + step + 2 * m, x0, x1)) continue;
+                int ix0 = cellOf(x0 - m, 0, grid->nx_), ix1 = cellOf(x1 + m, 0, grid->nx_);
+                for (int ix = ix0; ix <= ix1; ++ix)
+                    use(size_t(iz) * size_t(grid->nx_) + size_t(ix), t);
+            }
         }
     };
     visit([&](size_t c, uint32_t) { ++per[c + 1]; });

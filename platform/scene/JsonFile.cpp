@@ -82,7 +82,7 @@ bool parseJsonText(std::string_view text, nlohmann::json& out, std::string& erro
     }
 }
 
-bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& error, size_t* bytes) {
+bool readTextFile(const std::string& path, std::string& text, std::string& error) {
     // Non-blocking, so that a pipe without a writer is refused instead of waited on.
     Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     struct stat st {};
@@ -94,7 +94,6 @@ bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& err
         error = "not a regular file";
         return false;
     }
-    std::string text;
     auto tooLarge = [&] {
         error = std::string("larger than the limit of ") + limits::kFileBytesText + " for a file";
         return false;
@@ -117,7 +116,13 @@ bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& err
         }
     }
     text.resize(got);
-    if (bytes) *bytes = got;
+    return true;
+}
+
+bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& error, size_t* bytes) {
+    std::string text;
+    if (!readTextFile(path, text, error)) return false;
+    if (bytes) *bytes = text.size();
     return parseJsonText(text, out, error);
 }
 

@@ -15,6 +15,8 @@ namespace lh {
 // "not a regular file", the limit it exceeds). `bytes`, when given, receives the file's size.
 bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& error,
                   size_t* bytes = nullptr);
+// The reading part alone: the file's text, within the file limits, or false with `error`.
+bool readTextFile(const std::string& path, std::string& text, std::string& error);
 // The same for text already in memory.
 bool parseJsonText(std::string_view text, nlohmann::json& out, std::string& error);
 
