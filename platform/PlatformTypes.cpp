@@ -10,6 +10,7 @@
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/MeshHolder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshScatter.h"
 #include "platform/render/Minimap.h"
@@ -43,6 +44,7 @@ void registerPlatformTypes() {
     r.add<Camera>("Camera");
     r.add<MeshRenderer>("MeshRenderer");
     r.add<MeshScatter>("MeshScatter");
+    r.add<MeshHolder>("MeshHolder");
     r.add<Light>("Light");
     r.add<RenderSettings>("RenderSettings");
     r.add<Minimap>("Minimap");

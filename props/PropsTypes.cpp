@@ -8,6 +8,7 @@
 #include "props/Bullet.h"
 #include "props/CommentTool.h"
 #include "props/DestructibleObject.h"
+#include "props/FractureTool.h"
 #include "props/GizmosSettings.h"
 #include "props/ObjectRotation.h"
 #include "props/SceneController.h"
@@ -36,6 +37,7 @@ void registerPropsTypes() {
     r.add<Bullet>("Bullet");
     r.add<DestructibleObject>("DestructibleObject");
     r.add<AddForceAndAngularVelocity>("AddForceAndAngularVelocity");
+    r.add<FractureTool>("FractureTool");
 }
 
 } // namespace lh

@@ -53,6 +53,13 @@ constexpr Vec3 cross(Vec3 a, Vec3 b) {
 constexpr Vec3 scale(Vec3 a, Vec3 b) {
     return {a.x * b.x, a.y * b.y, a.z * b.z};
 }
+// Points ordered by x, then y, then z: for sorting, and for taking the two ends of an edge in
+// the same order whichever way round they come.
+constexpr bool lexLess(Vec3 a, Vec3 b) {
+    if (a.x != b.x) return a.x < b.x;
+    if (a.y != b.y) return a.y < b.y;
+    return a.z < b.z;
+}
 inline float distance(Vec3 a, Vec3 b) {
     return (a - b).magnitude();
 }
