@@ -321,9 +321,16 @@ TEST_F(FractureScene, TheShippedCrateCopyIsClosedPiecesThatFall) {
     // Pieces under 0.2 m on every axis were left out.
     EXPECT_GT(volume, 0.95);
     EXPECT_LE(volume, 1 + 1e-4);
-    Vec3 before = copy->child(0)->position();
-    runFor(0.5);
-    EXPECT_LT(copy->child(0)->position().y, before.y - 0.5f);
+    // Pushed apart, some upwards, and falling: their middle drops as a body's would.
+    auto middle = [&] {
+        float y = 0;
+        for (SceneObject* piece : copy->children())
+            y += piece->position().y;
+        return y / float(copy->childCount());
+    };
+    float before = middle();
+    runFor(1);
+    EXPECT_LT(middle(), before - 3);
     EXPECT_TRUE(engine->failures().empty());
 }
 
