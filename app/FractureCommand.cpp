@@ -249,7 +249,9 @@ int runFractureCommand(const std::vector<std::string>& args, std::ostream& out, 
         std::string children;
         size_t kept = 0;
         for (const Piece& p : pieces) {
-            std::string name = r.name + "_" + std::to_string(kept++);
+            // Pieces are Piece1, Piece2, ...; their meshes TEMPLATE_0, TEMPLATE_1, ...
+            std::string name = r.name + "_" + std::to_string(kept);
+            std::string piece = "Piece" + std::to_string(++kept);
             writeFile(fs::path(r.out) / "meshes" / (name + ".mesh.json"), meshFile(p.mesh));
             ordered vertices = ordered::array();
             Vec3 centre;
@@ -277,7 +279,7 @@ int runFractureCommand(const std::vector<std::string>& args, std::ostream& out, 
             std::string list;
             for (const ordered& c : parts)
                 list += std::string(list.empty() ? "" : ",\n") + "      " + c.dump();
-            children += std::string(children.empty() ? "" : ",\n") + "    {\"name\": \"" + name +
+            children += std::string(children.empty() ? "" : ",\n") + "    {\"name\": \"" + piece +
                         "\", \"components\": [\n" + list + "\n    ]}";
         }
         if (kept == 0)
