@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "AllocCounter.h"
+#include "BenchStore.h"
 #include "app/GameTypes.h"
 #include "game_flow/MenuUI__Managar.h"
 #include "platform/Bootstrap.h"
@@ -22,10 +23,7 @@ namespace {
 // its intro, and the heap allocations of a steady frame, which should be none.
 void BM_RenderListBuild(benchmark::State& state) {
     registerAllTypes();
-    std::string store = (std::filesystem::temp_directory_path() /
-                         ("lh-renderlist-bench-" + std::to_string(getpid()) + ".db"))
-                            .string();
-    Settings::use(std::make_shared<SettingsStore>(store));
+    BenchStore store("renderlist");
     {
         auto library = std::make_shared<SceneLibrary>(SceneLibrary::defaultAssetsDir());
         auto engine = bootstrap(library);
@@ -49,8 +47,6 @@ void BM_RenderListBuild(benchmark::State& state) {
         state.counters["instances"] = double(instances);
         state.counters["casters"] = double(list.sun.casters.batches.size());
     }
-    Settings::use(nullptr);
-    std::filesystem::remove(store);
 }
 BENCHMARK(BM_RenderListBuild)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "AllocCounter.h"
+#include "BenchStore.h"
 #include "app/GameTypes.h"
 #include "app/desktop/WidgetPainter.h"
 #include "character/ThirdPersonController.h"
@@ -33,10 +34,7 @@ constexpr Vec3 kScreen{1280, 720, 0};
 // 0: a desktop, the on-screen controls hidden; 1: a touch device, every control drawn.
 void BM_KitHudFrame(benchmark::State& state) {
     registerAllTypes();
-    std::string store = (std::filesystem::temp_directory_path() /
-                         ("lh-hud-bench-" + std::to_string(getpid()) + ".db"))
-                            .string();
-    Settings::use(std::make_shared<SettingsStore>(store));
+    BenchStore store("hud");
     {
         auto engine = bootstrap(std::make_shared<SceneLibrary>(SceneLibrary::defaultAssetsDir()));
         engine->loadSceneNow("Kit_Playground");
@@ -94,8 +92,6 @@ void BM_KitHudFrame(benchmark::State& state) {
         state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
         ImGui::DestroyContext();
     }
-    Settings::use(nullptr);
-    std::filesystem::remove(store);
 }
 BENCHMARK(BM_KitHudFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "AllocCounter.h"
+#include "BenchStore.h"
 #include "app/GameTypes.h"
 #include "app/desktop/WidgetPainter.h"
 #include "platform/Bootstrap.h"
@@ -25,10 +26,7 @@ constexpr Vec3 kScreen{1280, 720, 0};
 // Scenes: 0 the menu's main panel, 1 the driving HUD with the pause panel open over it.
 void BM_WidgetPainterFrame(benchmark::State& state) {
     registerAllTypes();
-    std::string store = (std::filesystem::temp_directory_path() /
-                         ("lh-widgets-bench-" + std::to_string(getpid()) + ".db"))
-                            .string();
-    Settings::use(std::make_shared<SettingsStore>(store));
+    BenchStore store("widgets");
     {
         auto engine = bootstrap(std::make_shared<SceneLibrary>(SceneLibrary::defaultAssetsDir()));
         bool driving = state.range(0) == 1;
@@ -68,8 +66,6 @@ void BM_WidgetPainterFrame(benchmark::State& state) {
         state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
         ImGui::DestroyContext();
     }
-    Settings::use(nullptr);
-    std::filesystem::remove(store);
 }
 BENCHMARK(BM_WidgetPainterFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
